@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace quillow {
+
+// One stored value: the store keeps integers, floats and strings as three separate kinds.
+using PrefValue = std::variant<int32_t, float, std::string>;
+
+// The persistent key-value store the saved game lives in. Reads of a missing key, or of a key
+// stored under another kind, return the given default. Writes are buffered in memory and made
+// durable by Commit(), which the engine calls at the end of every frame that changed anything
+// and at once on pause and quit.
+class PrefStore {
+public:
+    virtual ~PrefStore() = default;
+
+    virtual int32_t GetInt(const std::string& key, int32_t fallback = 0) const = 0;
+    virtual float GetFloat(const std::string& key, float fallback = 0.0f) const = 0;
+    virtual std::string GetString(const std::string& key, const std::string& fallback = "") const = 0;
+    virtual void SetInt(const std::string& key, int32_t value) = 0;
+    virtual void SetFloat(const std::string& key, float value) = 0;
+    virtual void SetString(const std::string& key, const std::string& value) = 0;
+    virtual bool HasKey(const std::string& key) const = 0;
+    virtual void DeleteKey(const std::string& key) = 0;
+    virtual void DeleteAll() = 0;
+
+    // Every entry with its value, sorted by key (for dumps and tools).
+    virtual std::map<std::string, PrefValue> Entries() const = 0;
+
+    // True when changes are waiting for Commit().
+    virtual bool Dirty() const = 0;
+    // Makes every buffered change durable in one transaction; returns false (and logs) on failure,
+    // keeping the changes buffered so the next commit tries again.
+    virtual bool Commit() = 0;
+    // How many commits actually wrote something since the store was opened.
+    virtual int64_t CommitCount() const = 0;
+};
+
+// A store that lives only in memory: for tests, and for tools that must not touch a save.
+class MemoryPrefStore : public PrefStore {
+public:
+    int32_t GetInt(const std::string& key, int32_t fallback = 0) const override;
+    float GetFloat(const std::string& key, float fallback = 0.0f) const override;
+    std::string GetString(const std::string& key, const std::string& fallback = "") const override;
+    void SetInt(const std::string& key, int32_t value) override;
+    void SetFloat(const std::string& key, float value) override;
+    void SetString(const std::string& key, const std::string& value) override;
+    bool HasKey(const std::string& key) const override;
+    void DeleteKey(const std::string& key) override;
+    void DeleteAll() override;
+    std::map<std::string, PrefValue> Entries() const override;
+    bool Dirty() const override { return dirty_; }
+    bool Commit() override;
+    int64_t CommitCount() const override { return commits_; }
+
+protected:
+    std::map<std::string, PrefValue> values_;
+    bool dirty_ = false;
+    int64_t commits_ = 0;
+};
+
+}  // namespace quillow
