@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace quillow {
+
+class Engine;
+class Component;
+class GameObject;
+class Routine;
+struct GameTime;
+class Input;
+class TweenManager;
+class Platform;
+
+// Old-to-new pointer table filled while a template is cloned, so that components can point their
+// references at the copies inside the new object tree instead of the template's originals.
+class CloneMap {
+public:
+    void AddObject(const GameObject* from, GameObject* to) { objects_[from] = to; }
+    void AddComponent(const Component* from, Component* to);
+    // Rewrites `ptr` to its copy when it points into the cloned tree; leaves it alone otherwise.
+    void Remap(GameObject*& ptr) const {
+        if (ptr == nullptr) {
+            return;
+        }
+        auto it = objects_.find(ptr);
+        if (it != objects_.end()) {
+            ptr = it->second;
+        }
+    }
+    template <typename T>
+    void Remap(T*& ptr) const {
+        if (ptr == nullptr) {
+            return;
+        }
+        auto it = components_.find(dynamic_cast<const void*>(ptr));
+        if (it != components_.end()) {
+            ptr = dynamic_cast<T*>(it->second);
+        }
+    }
+
+private:
+    std::unordered_map<const GameObject*, GameObject*> objects_;
+    std::unordered_map<const void*, Component*> components_;
+};
+
+// Lifecycle bookkeeping the engine keeps per component; never copied by a clone.
+struct ComponentState {
+    bool awoken = false;
+    bool enabledCalled = false;  // OnEnable ran and OnDisable has not since
+    bool started = false;
+    bool destroyed = false;
+    uint64_t serial = 0;  // creation order across the whole process
+};
+
+// Base of every behaviour placed on a GameObject. The engine calls the lifecycle methods; see
+// Engine.h for their order.
+class Component {
+public:
+    Component() = default;
+    Component(const Component& other) : executionOrder(other.executionOrder), enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    GameObject* gameObject = nullptr;
+    // Creation steps run in ascending order within one scene build (like a script execution order):
+    // a component that others read at their own creation gets a lower number.
+    int executionOrder = 0;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+    virtual std::unique_ptr<Component> Clone() const = 0;
+    // Called on a fresh clone so it can point references at the clone's own objects.
+    virtual void RemapReferences(const CloneMap& /*map*/) {}
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    Engine& engine() const;
+    Platform& platform() const;
+    const GameTime& Time() const;
+    Input& input() const;
+    TweenManager& Tweens() const;
+
+    // Delayed and repeating calls keyed by this component and a method name; they run on scaled
+    // time and are dropped when the component is destroyed.
+    void Invoke(const std::string& method, float delay, std::function<void()> call);
+    void InvokeRepeating(const std::string& method, float delay, float rate,
+                         std::function<void()> call);
+    void CancelInvoke(const std::string& method);
+    void CancelInvoke();
+    bool IsInvoking(const std::string& method) const;
+    bool IsInvoking() const;
+
+    // Starts a routine owned by this component; it runs to its first wait at once.
+    uint64_t StartRoutine(Routine routine);
+    void StopRoutine(uint64_t id);
+    void StopAllRoutines();
+
+    ComponentState& state() { return state_; }
+    const ComponentState& state() const { return state_; }
+
+private:
+    bool enabled_ = true;
+    ComponentState state_;
+};
+
+// Gives a component class its clone operation by copy construction.
+template <typename T>
+class Behaviour : public Component {
+public:
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
+};
+
+}  // namespace quillow

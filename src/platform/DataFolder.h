@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quillow {
+
+// The application's data folder: the saved game, the cached configuration and shared screenshots
+// live here. Relative names only; writes are atomic (temporary file, then rename).
+class DataFolder {
+public:
+    explicit DataFolder(std::filesystem::path root) : root_(std::move(root)) {}
+
+    // $XDG_DATA_HOME/quillow, or ~/.local/share/quillow.
+    static std::filesystem::path DefaultRoot();
+    // Creates the folder and checks that it can be written; an error text when it cannot.
+    std::optional<std::string> Prepare() const;
+
+    const std::filesystem::path& root() const { return root_; }
+    // A path below the root; nullopt for a name that is absolute or climbs out with "..".
+    std::optional<std::filesystem::path> Resolve(const std::string& name) const;
+    std::optional<std::string> Read(const std::string& name) const;
+    // Writes the whole file atomically; false (and a log line) on failure, leaving any old file.
+    bool Write(const std::string& name, const std::string& bytes) const;
+    bool Exists(const std::string& name) const;
+    bool Remove(const std::string& name) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace quillow

@@ -1,0 +1,455 @@
+#include "platform/Engine.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+namespace quillow {
+
+Engine::Engine(Platform& platform) : platform_(platform) {}
+
+Engine::~Engine() { UnloadScene(); }
+
+const std::string& Engine::activeSceneName() const {
+    static const std::string none;
+    return scene_ ? scene_->name() : none;
+}
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+    builders_[name] = std::move(builder);
+}
+
+void Engine::LoadScene(const std::string& name) {
+    if (builders_.count(name) == 0) {
+        throw std::runtime_error("no scene named \"" + name + "\" is registered");
+    }
+    if (inFrame_) {
+        pendingScene_ = name;
+        return;
+    }
+    DoLoadScene(name);
+}
+
+void Engine::UnloadScene() {
+    if (!scene_) {
+        return;
+    }
+    // Snapshot: OnDestroy handlers may look at other components but never add to this scene.
+    std::vector<Component*> live;
+    for (Component* c : components_) {
+        if (c != nullptr) {
+            live.push_back(c);
+        }
+    }
+    for (Component* c : live) {
+        if (c->state().enabledCalled) {
+            c->state().enabledCalled = false;
+            c->OnDisable();
+        }
+    }
+    for (Component* c : live) {
+        if (c->state().awoken) {
+            c->OnDestroy();
+        }
+        c->state().destroyed = true;
+    }
+    scheduler_.Clear();
+    routines_.Clear();
+    tweens_.KillAll();
+    input_.Reset();
+    components_.clear();
+    nullCount_ = 0;
+    delayedDestroys_.clear();
+    pendingDestroys_.clear();
+    pendingComponentDestroys_.clear();
+    scene_.reset();
+    for (auto& hook : unloadHooks_) {
+        hook();
+    }
+}
+
+void Engine::DoLoadScene(const std::string& requested) {
+    const std::string name = requested;  // may refer to pendingScene_, cleared next
+    pendingScene_.clear();
+    UnloadScene();
+    scene_ = std::make_unique<Scene>(*this, name);
+    time_.timeSinceLevelLoad = 0.0;
+    building_ = true;
+    const size_t first = components_.size();
+    builders_.at(name)(*scene_);
+    building_ = false;
+    std::vector<Component*> built(components_.begin() + static_cast<long>(first), components_.end());
+    std::stable_sort(built.begin(), built.end(), [](Component* a, Component* b) {
+        return a->executionOrder < b->executionOrder;
+    });
+    for (Component* c : built) {
+        if (!c->state().destroyed && !c->state().awoken && c->gameObject->activeInHierarchy()) {
+            c->state().awoken = true;
+            c->Awake();
+        }
+    }
+    for (Component* c : built) {
+        if (!c->state().destroyed && c->state().awoken && c->enabled() && !c->state().enabledCalled &&
+            c->gameObject->activeInHierarchy()) {
+            c->state().enabledCalled = true;
+            c->OnEnable();
+        }
+    }
+}
+
+void Engine::ComponentAdded(Component* component) {
+    component->state().serial = nextSerial_++;
+    components_.push_back(component);
+    if (!building_) {
+        Activate(component);
+    }
+}
+
+void Engine::Activate(Component* c) {
+    if (c->state().destroyed || !c->gameObject->activeInHierarchy()) {
+        return;
+    }
+    if (!c->state().awoken) {
+        c->state().awoken = true;
+        c->Awake();
+    }
+    if (c->enabled() && !c->state().enabledCalled && !c->state().destroyed &&
+        c->gameObject->activeInHierarchy()) {
+        c->state().enabledCalled = true;
+        c->OnEnable();
+    }
+}
+
+void Engine::Deactivate(Component* c) {
+    if (c->state().enabledCalled) {
+        c->state().enabledCalled = false;
+        c->OnDisable();
+    }
+    routines_.StopAll(c);
+}
+
+void Engine::ActivationChanged(GameObject* object, bool nowActive) {
+    if (building_) {
+        return;
+    }
+    std::vector<Component*> affected;
+    object->ForEachInTree([&](GameObject& o) {
+        for (const auto& c : o.components()) {
+            affected.push_back(c.get());
+        }
+    });
+    for (Component* c : affected) {
+        if (c->state().serial == 0) {
+            continue;  // not registered (template)
+        }
+        if (nowActive) {
+            Activate(c);
+        } else if (!c->gameObject->activeInHierarchy()) {
+            Deactivate(c);
+        }
+    }
+}
+
+void Engine::ComponentEnabledChanged(Component* c) {
+    if (building_ || c->state().serial == 0) {
+        return;
+    }
+    if (c->enabled()) {
+        Activate(c);
+    } else {
+        Deactivate(c);
+    }
+}
+
+int64_t Engine::liveComponents() const {
+    return static_cast<int64_t>(components_.size() - nullCount_);
+}
+
+void Engine::Frame(float seconds) {
+    if (!scene_) {
+        return;
+    }
+    inFrame_ = true;
+    time_.Advance(seconds);
+
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c != nullptr && !c->state().started && c->state().awoken && c->isActiveAndEnabled()) {
+            c->state().started = true;
+            c->Start();
+        }
+    }
+
+    input_.Dispatch(*scene_);
+
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c != nullptr && c->state().started && c->isActiveAndEnabled()) {
+            c->Update();
+        }
+    }
+
+    scheduler_.Run(time_.time);
+    routines_.RunFrame(time_.time, time_.unscaledTime);
+    tweens_.Advance(time_.deltaTime, time_.unscaledDeltaTime);
+
+    for (size_t i = 0; i < count && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c != nullptr && c->state().started && c->isActiveAndEnabled()) {
+            c->LateUpdate();
+        }
+    }
+
+    routines_.RunEndOfFrame(time_.time, time_.unscaledTime);
+
+    if (platform_.ads != nullptr) {
+        platform_.ads->Pump();
+    }
+
+    for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
+        if (it->first <= time_.time) {
+            pendingDestroys_.push_back(it->second);
+            it = delayedDestroys_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ApplyDestroys();
+    Compact();
+    input_.EndFrame();
+    inFrame_ = false;
+
+    if (!pendingScene_.empty()) {
+        DoLoadScene(pendingScene_);
+    }
+    if (platform_.prefs != nullptr && platform_.prefs->Dirty()) {
+        platform_.prefs->Commit();
+    }
+}
+
+void Engine::ApplicationPause(bool paused) {
+    std::vector<Component*> live;
+    for (Component* c : components_) {
+        if (c != nullptr && c->isActiveAndEnabled()) {
+            live.push_back(c);
+        }
+    }
+    for (Component* c : live) {
+        if (!c->state().destroyed) {
+            c->OnApplicationPause(paused);
+        }
+    }
+    if (platform_.ads != nullptr) {
+        platform_.ads->OnApplicationPause(paused);
+    }
+    if (platform_.prefs != nullptr) {
+        platform_.prefs->Commit();
+    }
+}
+
+void Engine::ApplicationQuit() {
+    std::vector<Component*> live;
+    for (Component* c : components_) {
+        if (c != nullptr && c->isActiveAndEnabled()) {
+            live.push_back(c);
+        }
+    }
+    for (Component* c : live) {
+        if (!c->state().destroyed) {
+            c->OnApplicationQuit();
+        }
+    }
+    if (platform_.prefs != nullptr) {
+        platform_.prefs->Commit();
+    }
+}
+
+namespace {
+std::unique_ptr<GameObject> CloneTree(const GameObject& src, CloneMap& map, Scene* scene,
+                                      std::vector<Component*>& made);
+}  // namespace
+
+GameObject* Engine::Instantiate(const GameObject& source, GameObject* parent) {
+    return Instantiate(source, parent, source.position());
+}
+
+GameObject* Engine::Instantiate(const GameObject& source, GameObject* parent, Vec2 worldPosition) {
+    if (!scene_) {
+        throw std::logic_error("Instantiate with no scene loaded");
+    }
+    CloneMap map;
+    std::vector<Component*> made;
+    auto copy = CloneTree(source, map, scene_.get(), made);
+    for (Component* c : made) {
+        c->RemapReferences(map);
+    }
+    GameObject* raw = copy.get();
+    raw->parent_ = parent;
+    if (parent != nullptr) {
+        parent->children_.push_back(std::move(copy));
+    } else {
+        scene_->roots_.push_back(std::move(copy));
+    }
+    raw->SetPosition(worldPosition);
+    for (Component* c : made) {
+        c->state().serial = nextSerial_++;
+        components_.push_back(c);
+    }
+    if (raw->activeInHierarchy()) {
+        for (Component* c : made) {
+            Activate(c);
+        }
+    }
+    return raw;
+}
+
+namespace {
+std::unique_ptr<GameObject> CloneTree(const GameObject& src, CloneMap& map, Scene* scene,
+                                      std::vector<Component*>& made) {
+    auto o = std::make_unique<GameObject>(src.name);
+    o->tag = src.tag;
+    o->localPosition = src.localPosition;
+    o->localScale = src.localScale;
+    o->localRotation = src.localRotation;
+    o->size = src.size;
+    o->SetActiveRaw(src.activeSelf());
+    o->SetSceneRaw(scene);
+    map.AddObject(&src, o.get());
+    for (const auto& c : src.components()) {
+        auto copy = c->Clone();
+        copy->gameObject = o.get();
+        map.AddComponent(c.get(), copy.get());
+        made.push_back(copy.get());
+        o->PushComponentRaw(std::move(copy));
+    }
+    for (const auto& child : src.children()) {
+        o->PushChildRaw(CloneTree(*child, map, scene, made));
+    }
+    return o;
+}
+}  // namespace
+
+void Engine::Destroy(GameObject* object, float delay) {
+    if (object == nullptr || object->destroyed_) {
+        return;
+    }
+    if (delay > 0.0f) {
+        delayedDestroys_.emplace_back(time_.time + delay, object);
+        return;
+    }
+    if (std::find(pendingDestroys_.begin(), pendingDestroys_.end(), object) == pendingDestroys_.end()) {
+        pendingDestroys_.push_back(object);
+    }
+    if (!inFrame_) {
+        ApplyDestroys();
+        Compact();
+    }
+}
+
+void Engine::DestroyComponent(Component* component) {
+    if (component == nullptr || component->state().destroyed) {
+        return;
+    }
+    pendingComponentDestroys_.push_back(component);
+    if (!inFrame_) {
+        ApplyDestroys();
+        Compact();
+    }
+}
+
+void Engine::ApplyDestroys() {
+    while (!pendingDestroys_.empty() || !pendingComponentDestroys_.empty()) {
+        auto components = std::move(pendingComponentDestroys_);
+        pendingComponentDestroys_.clear();
+        for (Component* c : components) {
+            if (c->state().destroyed) {
+                continue;
+            }
+            Deactivate(c);
+            if (c->state().awoken) {
+                c->OnDestroy();
+            }
+            ForgetComponent(c);
+            auto& list = c->gameObject->components_;
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [c](const auto& p) { return p.get() == c; }),
+                       list.end());
+        }
+        auto objects = std::move(pendingDestroys_);
+        pendingDestroys_.clear();
+        // Every pointer in the list is still valid here; drop those whose ancestor is also listed.
+        std::unordered_set<GameObject*> listed(objects.begin(), objects.end());
+        for (GameObject* o : objects) {
+            bool underListed = false;
+            for (GameObject* p = o->parent_; p != nullptr; p = p->parent_) {
+                if (listed.count(p) != 0) {
+                    underListed = true;
+                    break;
+                }
+            }
+            if (!underListed && !o->destroyed_) {
+                DestroyNow(o);
+            }
+        }
+    }
+}
+
+void Engine::DestroyNow(GameObject* object) {
+    std::vector<GameObject*> tree;
+    object->ForEachInTree([&](GameObject& o) {
+        o.destroyed_ = true;
+        tree.push_back(&o);
+    });
+    for (GameObject* o : tree) {
+        for (const auto& c : o->components()) {
+            if (c->state().serial != 0 && c->state().enabledCalled) {
+                c->state().enabledCalled = false;
+                c->OnDisable();
+            }
+        }
+    }
+    for (GameObject* o : tree) {
+        for (const auto& c : o->components()) {
+            if (c->state().serial != 0 && c->state().awoken && !c->state().destroyed) {
+                c->OnDestroy();
+            }
+            ForgetComponent(c.get());
+        }
+        tweens_.KillTarget(o);
+        input_.Forget(o);
+        delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                              [o](const auto& d) { return d.second == o; }),
+                               delayedDestroys_.end());
+    }
+    auto& list = object->parent_ ? object->parent_->children_ : object->scene_->roots_;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [object](const auto& p) { return p.get() == object; }),
+               list.end());
+}
+
+void Engine::ForgetComponent(Component* c) {
+    c->state().destroyed = true;
+    scheduler_.CancelAll(c);
+    routines_.StopAll(c);
+    if (c->state().serial == 0) {
+        return;
+    }
+    auto it = std::find(components_.begin(), components_.end(), c);
+    if (it != components_.end()) {
+        *it = nullptr;
+        ++nullCount_;
+    }
+}
+
+void Engine::Compact() {
+    if (nullCount_ > 64 && nullCount_ * 4 > components_.size()) {
+        components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                          components_.end());
+        nullCount_ = 0;
+    }
+}
+
+}  // namespace quillow

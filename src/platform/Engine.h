@@ -1,0 +1,122 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/GameTime.h"
+#include "platform/Input.h"
+#include "platform/Platform.h"
+#include "platform/Routine.h"
+#include "platform/Scene.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+
+namespace quillow {
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+// The host engine: owns the scene, the clock, the scheduler, routines, tweens and input, and runs
+// the component lifecycle.
+//
+// Scene load: the old scene's components get OnDisable and OnDestroy, every delayed call, routine
+// and tween ends, the builder creates the new objects and sets their values with no lifecycle
+// call, then every component gets Awake in ascending `executionOrder` (ties in creation order),
+// and then OnEnable in the same order. Objects created later at run time (clones, AddComponent)
+// get Awake and OnEnable at once when they are active.
+//
+// One frame (Frame):
+//   1. the clock advances;
+//   2. Start runs for every component that is active and enabled and has not started;
+//   3. queued pointer and key input is dispatched;
+//   4. Update, in creation order;
+//   5. delayed and repeating calls that are due;
+//   6. routines waiting for a frame, seconds, a tween or a condition;
+//   7. tweens step;
+//   8. LateUpdate;
+//   9. routines waiting for the end of the frame;
+//  10. platform service events are pumped (they arrive here, never inside the call that caused them);
+//  11. destruction requested during the frame is applied;
+//  12. a requested scene load is applied;
+//  13. the preference store commits if anything changed.
+// Pause and quit go to every active component and commit the store at once.
+class Engine {
+public:
+    explicit Engine(Platform& platform);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Platform& platform() { return platform_; }
+    GameTime& time() { return time_; }
+    Input& input() { return input_; }
+    Scheduler& scheduler() { return scheduler_; }
+    RoutineRunner& routines() { return routines_; }
+    TweenManager& tweens() { return tweens_; }
+    Scene* scene() { return scene_.get(); }
+    const std::string& activeSceneName() const;
+
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const { return builders_.count(name) != 0; }
+    // Loads at once outside a frame; inside one, at the end of it. Unknown names fail fast.
+    void LoadScene(const std::string& name);
+    bool sceneLoadPending() const { return !pendingScene_.empty(); }
+
+    void Frame(float seconds);
+    void ApplicationPause(bool paused);
+    void ApplicationQuit();
+    // Ends the current scene's lifecycle without loading another (used at shutdown).
+    void UnloadScene();
+
+    // A copy of `source` (a template or any object) under `parent` at a world position.
+    GameObject* Instantiate(const GameObject& source, GameObject* parent, Vec2 worldPosition);
+    GameObject* Instantiate(const GameObject& source, GameObject* parent);
+    // Destroys the object and its subtree at the end of this frame, or after `delay` scaled
+    // seconds.
+    void Destroy(GameObject* object, float delay = 0.0f);
+    // Destroys one component at the end of this frame.
+    void DestroyComponent(Component* component);
+
+    // Hooks run whenever a scene unloads (clear shared instances) and after one loads.
+    void OnSceneUnloaded(std::function<void()> hook) { unloadHooks_.push_back(std::move(hook)); }
+
+    // --- used by GameObject and Component ---
+    void ComponentAdded(Component* component);
+    void ActivationChanged(GameObject* object, bool nowActive);
+    void ComponentEnabledChanged(Component* component);
+    bool inFrame() const { return inFrame_; }
+    bool building() const { return building_; }
+    int64_t liveComponents() const;
+
+private:
+    void DoLoadScene(const std::string& name);
+    void Activate(Component* c);
+    void Deactivate(Component* c);
+    void ApplyDestroys();
+    void DestroyNow(GameObject* object);
+    void ForgetComponent(Component* c);
+    void Compact();
+
+    Platform& platform_;
+    GameTime time_;
+    Input input_;
+    Scheduler scheduler_;
+    RoutineRunner routines_;
+    TweenManager tweens_;
+    std::unique_ptr<Scene> scene_;
+    std::map<std::string, SceneBuilder> builders_;
+    std::string pendingScene_;
+    std::vector<Component*> components_;  // creation order; null where destroyed
+    size_t nullCount_ = 0;
+    std::vector<std::pair<double, GameObject*>> delayedDestroys_;
+    std::vector<GameObject*> pendingDestroys_;
+    std::vector<Component*> pendingComponentDestroys_;
+    std::vector<std::function<void()>> unloadHooks_;
+    uint64_t nextSerial_ = 1;
+    bool inFrame_ = false;
+    bool building_ = false;
+};
+
+}  // namespace quillow

@@ -1,0 +1,186 @@
+#include "platform/GameObject.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+
+namespace quillow {
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {}
+GameObject::~GameObject() = default;
+
+int GameObject::GetSiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() == this) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void GameObject::SetSiblingIndex(int index) {
+    auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    const int current = GetSiblingIndex();
+    if (current < 0) {
+        return;
+    }
+    index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    if (index == current) {
+        return;
+    }
+    auto owned = std::move(list[current]);
+    list.erase(list.begin() + current);
+    list.insert(list.begin() + index, std::move(owned));
+}
+
+void GameObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
+    if (newParent == parent_) {
+        return;
+    }
+    for (GameObject* p = newParent; p != nullptr; p = p->parent_) {
+        if (p == this) {
+            throw std::logic_error("cannot parent " + name + " under its own descendant");
+        }
+    }
+    const Vec2 world = position();
+    const bool wasActive = activeInHierarchy();
+    auto& from = parent_ ? parent_->children_ : scene_->roots_;
+    const int index = GetSiblingIndex();
+    auto owned = std::move(from[index]);
+    from.erase(from.begin() + index);
+    parent_ = newParent;
+    auto& to = parent_ ? parent_->children_ : scene_->roots_;
+    to.push_back(std::move(owned));
+    if (worldPositionStays) {
+        SetPosition(world);
+    }
+    const bool nowActive = activeInHierarchy();
+    if (wasActive != nowActive && scene_ != nullptr) {
+        scene_->engine().ActivationChanged(this, nowActive);
+    }
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    const GameObject* current = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (const auto& child : current->children_) {
+            if (child->name == part) {
+                next = child.get();
+                break;
+            }
+        }
+        if (next == nullptr) {
+            return nullptr;
+        }
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<GameObject*>(current);
+}
+
+GameObject* GameObject::FindDescendant(std::string_view n) const {
+    for (const auto& child : children_) {
+        if (child->name == n) {
+            return child.get();
+        }
+        if (GameObject* found = child->FindDescendant(n)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void GameObject::ForEachInTree(const std::function<void(GameObject&)>& visit) {
+    visit(*this);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        children_[i]->ForEachInTree(visit);
+    }
+}
+
+std::string GameObject::Path() const {
+    if (parent_ == nullptr) {
+        return name;
+    }
+    return parent_->Path() + "/" + name;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o != nullptr; o = o->parent_) {
+        if (!o->active_) {
+            return false;
+        }
+    }
+    return !destroyed_;
+}
+
+void GameObject::SetActive(bool value) {
+    if (active_ == value) {
+        return;
+    }
+    const bool wasActive = activeInHierarchy();
+    active_ = value;
+    const bool nowActive = activeInHierarchy();
+    if (wasActive != nowActive && scene_ != nullptr) {
+        scene_->engine().ActivationChanged(this, nowActive);
+    }
+}
+
+Affine2 GameObject::LocalToWorld() const {
+    Affine2 m = LocalMatrix();
+    for (const GameObject* p = parent_; p != nullptr; p = p->parent_) {
+        m = p->LocalMatrix() * m;
+    }
+    return m;
+}
+
+Vec2 GameObject::position() const {
+    if (parent_ == nullptr) {
+        return localPosition;
+    }
+    return parent_->LocalToWorld().Apply(localPosition);
+}
+
+void GameObject::SetPosition(Vec2 world) {
+    if (parent_ == nullptr) {
+        localPosition = world;
+        return;
+    }
+    localPosition = parent_->LocalToWorld().Inverse().Apply(world);
+}
+
+Vec2 GameObject::lossyScale() const {
+    Vec2 s = localScale;
+    for (const GameObject* p = parent_; p != nullptr; p = p->parent_) {
+        s.x *= p->localScale.x;
+        s.y *= p->localScale.y;
+    }
+    return s;
+}
+
+float GameObject::worldRotation() const {
+    float r = localRotation;
+    for (const GameObject* p = parent_; p != nullptr; p = p->parent_) {
+        r += p->localRotation;
+    }
+    return r;
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->gameObject = this;
+    components_.push_back(std::move(component));
+    if (scene_ != nullptr && !isTemplate_) {
+        scene_->engine().ComponentAdded(raw);
+    }
+}
+
+}  // namespace quillow

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillow {
+
+// Audio sources by number; each has its own volume, mute and pause.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    virtual void PlayOneShot(int source, const std::string& clip, float volume) = 0;
+    virtual void PlayLoop(int source, const std::string& clip, float volume) = 0;
+    virtual void StopSource(int source) = 0;
+    virtual void SetVolume(int source, float volume) = 0;
+    virtual void SetMute(int source, bool mute) = 0;
+    virtual void Pause(int source) = 0;
+    virtual void Resume(int source) = 0;
+};
+
+// Events of the advertising mediation service; delivered through the frame loop.
+struct AdEvents {
+    std::function<void()> onRewardedVideoAdOpened;
+    std::function<void()> onRewardedVideoAdStarted;
+    std::function<void()> onRewardedVideoAdEnded;
+    std::function<void(const std::string& placement)> onRewardedVideoAdRewarded;
+    std::function<void()> onRewardedVideoAdClosed;
+    std::function<void(const std::string& error)> onRewardedVideoAdShowFailed;
+    std::function<void(bool available)> onRewardedVideoAvailabilityChanged;
+    std::function<void()> onBannerAdLoaded;
+    std::function<void(const std::string& error)> onBannerAdLoadFailed;
+    std::function<void()> onInterstitialAdReady;
+    std::function<void(const std::string& error)> onInterstitialAdLoadFailed;
+};
+
+class AdMediation {
+public:
+    virtual ~AdMediation() = default;
+    virtual void Init(const std::string& appKey) = 0;
+    virtual void SetEvents(AdEvents events) = 0;
+    virtual bool IsRewardedVideoAvailable() const = 0;
+    virtual void ShowRewardedVideo(const std::string& placement) = 0;
+    virtual void LoadBanner() = 0;
+    virtual void DisplayBanner() = 0;
+    virtual void HideBanner() = 0;
+    virtual void DestroyBanner() = 0;
+    virtual void LoadInterstitial() = 0;
+    virtual void OnApplicationPause(bool paused) = 0;
+    // Delivers queued events; the engine calls it once a frame.
+    virtual void Pump() = 0;
+};
+
+class EngineAnalytics {
+public:
+    virtual ~EngineAnalytics() = default;
+    virtual void Initialize() = 0;
+    virtual void LogEvent(const std::string& name) = 0;
+};
+
+class SocialAnalytics {
+public:
+    virtual ~SocialAnalytics() = default;
+    virtual void Initialize() = 0;
+    virtual void Activate() = 0;
+    virtual void LogEvent(const std::string& name) = 0;
+};
+
+class AttributionAnalytics {
+public:
+    virtual ~AttributionAnalytics() = default;
+    virtual void Initialize(const std::string& devKey, const std::string& appId) = 0;
+    virtual void TrackEvent(const std::string& name) = 0;
+};
+
+class Notifications {
+public:
+    virtual ~Notifications() = default;
+    virtual void CancelAll() = 0;
+    virtual void Schedule(double delaySeconds, const std::string& title, const std::string& body,
+                          const std::string& icon) = 0;
+};
+
+class ShareSheet {
+public:
+    virtual ~ShareSheet() = default;
+    virtual void Share(const std::string& filePath, const std::string& subject,
+                       const std::string& text) = 0;
+};
+
+enum class HapticKind { Light, Medium, Selection };
+const char* HapticName(HapticKind kind);
+
+class Haptics {
+public:
+    virtual ~Haptics() = default;
+    virtual void Play(HapticKind kind) = 0;
+};
+
+// Opens an address with the system's handler; the address is passed as one argument, never
+// through a shell.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    virtual bool Open(const std::string& url) = 0;
+};
+
+struct DeviceDescription {
+    std::string operatingSystem;
+    std::string model;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    int refreshRate = 60;
+};
+
+class DeviceInfo {
+public:
+    virtual ~DeviceInfo() = default;
+    virtual DeviceDescription Describe() const = 0;
+};
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // width * height * 3, rows top to bottom
+};
+
+class ScreenCapture {
+public:
+    virtual ~ScreenCapture() = default;
+    virtual RgbImage Capture() = 0;
+};
+
+// PNG encoding and decoding of RGB pictures (8 bits a channel).
+std::string EncodePng(const RgbImage& image);
+std::optional<RgbImage> DecodePng(const std::string& bytes);
+
+}  // namespace quillow

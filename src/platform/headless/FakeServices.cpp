@@ -1,0 +1,68 @@
+#include "platform/headless/FakeServices.h"
+
+namespace quillow {
+
+void FakeAdMediation::ShowRewardedVideo(const std::string& placement) {
+    calls.push_back("ShowRewardedVideo " + placement);
+    auto push = [this](const std::string& name, std::function<void()> call) {
+        queue_.emplace_back(name, std::move(call));
+    };
+    auto opened = [this] { if (events_.onRewardedVideoAdOpened) events_.onRewardedVideoAdOpened(); };
+    auto started = [this] { if (events_.onRewardedVideoAdStarted) events_.onRewardedVideoAdStarted(); };
+    auto ended = [this] { if (events_.onRewardedVideoAdEnded) events_.onRewardedVideoAdEnded(); };
+    auto rewarded = [this, placement] {
+        if (events_.onRewardedVideoAdRewarded) events_.onRewardedVideoAdRewarded(placement);
+    };
+    auto closed = [this] { if (events_.onRewardedVideoAdClosed) events_.onRewardedVideoAdClosed(); };
+    switch (outcome) {
+        case VideoOutcome::Watched:
+            push("Opened", opened);
+            push("Started", started);
+            push("Ended", ended);
+            push("Rewarded", rewarded);
+            push("Closed", closed);
+            break;
+        case VideoOutcome::Closed:
+            push("Opened", opened);
+            push("Started", started);
+            push("Closed", closed);
+            break;
+        case VideoOutcome::Failed:
+            push("ShowFailed", [this] {
+                if (events_.onRewardedVideoAdShowFailed) events_.onRewardedVideoAdShowFailed("no fill");
+            });
+            break;
+        case VideoOutcome::ClosedThenRewarded:
+            push("Opened", opened);
+            push("Started", started);
+            push("Closed", closed);
+            push("Rewarded", rewarded);
+            break;
+    }
+}
+
+void FakeAdMediation::Pump() {
+    if (queue_.empty()) {
+        return;
+    }
+    auto [name, call] = std::move(queue_.front());
+    queue_.pop_front();
+    delivered.push_back(name);
+    call();
+}
+
+RgbImage FakeScreenCapture::Capture() {
+    ++captures;
+    RgbImage img;
+    img.width = width;
+    img.height = height;
+    img.pixels.assign(static_cast<size_t>(width) * height * 3, 0);
+    for (size_t i = 0; i < img.pixels.size(); i += 3) {
+        img.pixels[i] = 120;
+        img.pixels[i + 1] = 190;
+        img.pixels[i + 2] = 90;
+    }
+    return img;
+}
+
+}  // namespace quillow

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Services.h"
+
+namespace quillow {
+
+// Recording stand-ins for every platform service: they do nothing outside the process and keep a
+// list of what they were asked, for tests and the scenario runner's dump.
+
+class FakeAudio : public AudioOutput {
+public:
+    struct Play {
+        int source;
+        std::string clip;
+        float volume;
+        bool loop;
+    };
+    std::vector<Play> plays;
+    std::map<int, float> volumes;
+    std::map<int, bool> muted;
+    std::map<int, bool> paused;
+
+    void PlayOneShot(int source, const std::string& clip, float volume) override {
+        plays.push_back({source, clip, volume, false});
+    }
+    void PlayLoop(int source, const std::string& clip, float volume) override {
+        plays.push_back({source, clip, volume, true});
+    }
+    void StopSource(int source) override { paused[source] = false; }
+    void SetVolume(int source, float volume) override { volumes[source] = volume; }
+    void SetMute(int source, bool mute) override { muted[source] = mute; }
+    void Pause(int source) override { paused[source] = true; }
+    void Resume(int source) override { paused[source] = false; }
+};
+
+// How a shown rewarded video ends.
+enum class VideoOutcome { Watched, Closed, Failed, ClosedThenRewarded };
+
+// The headless mediation service: each shown video plays out by `outcome`, its events delivered
+// one a frame through Pump, never inside the show call.
+class FakeAdMediation : public AdMediation {
+public:
+    VideoOutcome outcome = VideoOutcome::Watched;
+    bool available = true;
+    std::vector<std::string> calls;  // every operation, in order
+    std::vector<std::string> delivered;  // every event delivered, in order
+
+    void Init(const std::string& appKey) override { calls.push_back("Init " + appKey); }
+    void SetEvents(AdEvents events) override { events_ = std::move(events); }
+    bool IsRewardedVideoAvailable() const override { return available; }
+    void ShowRewardedVideo(const std::string& placement) override;
+    void LoadBanner() override { calls.push_back("LoadBanner"); }
+    void DisplayBanner() override { calls.push_back("DisplayBanner"); }
+    void HideBanner() override { calls.push_back("HideBanner"); }
+    void DestroyBanner() override { calls.push_back("DestroyBanner"); }
+    void LoadInterstitial() override { calls.push_back("LoadInterstitial"); }
+    void OnApplicationPause(bool paused) override {
+        calls.push_back(paused ? "Pause" : "Resume");
+    }
+    void Pump() override;
+    bool HasPendingEvents() const { return !queue_.empty(); }
+
+private:
+    std::deque<std::pair<std::string, std::function<void()>>> queue_;
+    AdEvents events_;
+};
+
+class FakeEngineAnalytics : public EngineAnalytics {
+public:
+    bool initialized = false;
+    std::vector<std::string> events;
+    void Initialize() override { initialized = true; }
+    void LogEvent(const std::string& name) override { events.push_back(name); }
+};
+
+class FakeSocialAnalytics : public SocialAnalytics {
+public:
+    bool initialized = false;
+    int activations = 0;
+    std::vector<std::string> events;
+    void Initialize() override { initialized = true; }
+    void Activate() override { ++activations; }
+    void LogEvent(const std::string& name) override { events.push_back(name); }
+};
+
+class FakeAttributionAnalytics : public AttributionAnalytics {
+public:
+    std::string devKey;
+    std::string appId;
+    std::vector<std::string> events;
+    void Initialize(const std::string& key, const std::string& id) override {
+        devKey = key;
+        appId = id;
+    }
+    void TrackEvent(const std::string& name) override { events.push_back(name); }
+};
+
+class FakeNotifications : public Notifications {
+public:
+    struct Scheduled {
+        double delaySeconds;
+        std::string title;
+        std::string body;
+        std::string icon;
+    };
+    std::vector<Scheduled> scheduled;
+    int cancelCount = 0;
+    void CancelAll() override {
+        ++cancelCount;
+        scheduled.clear();
+    }
+    void Schedule(double delaySeconds, const std::string& title, const std::string& body,
+                  const std::string& icon) override {
+        scheduled.push_back({delaySeconds, title, body, icon});
+    }
+};
+
+class FakeShareSheet : public ShareSheet {
+public:
+    struct Shared {
+        std::string filePath;
+        std::string subject;
+        std::string text;
+    };
+    std::vector<Shared> shared;
+    void Share(const std::string& filePath, const std::string& subject,
+               const std::string& text) override {
+        shared.push_back({filePath, subject, text});
+    }
+};
+
+class FakeHaptics : public Haptics {
+public:
+    std::vector<HapticKind> played;
+    void Play(HapticKind kind) override { played.push_back(kind); }
+};
+
+class FakeUrlOpener : public UrlOpener {
+public:
+    std::vector<std::string> opened;
+    bool Open(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+};
+
+class FakeDeviceInfo : public DeviceInfo {
+public:
+    DeviceDescription description{"Headless", "Quillow test rig", 1080, 1920, 60};
+    DeviceDescription Describe() const override { return description; }
+};
+
+// Captures a flat picture of the given size (the headless back end draws nothing).
+class FakeScreenCapture : public ScreenCapture {
+public:
+    int width = 108;
+    int height = 192;
+    int captures = 0;
+    RgbImage Capture() override;
+};
+
+}  // namespace quillow
