@@ -1,0 +1,282 @@
+#include "core/NumberSystem.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+
+namespace quillow {
+
+namespace {
+
+constexpr int kMaxRound = 15;
+constexpr int kSignificantDigits = 15;
+
+constexpr std::array<double, kMaxRound + 1> kScale = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Whole numbers: exact halves go to the even neighbour, everything else to the nearest.
+double RoundHalfEven(double value) {
+    if (!std::isfinite(value)) {
+        return value;
+    }
+    const double below = std::floor(value);
+    const double fraction = value - below;
+    if (fraction < 0.5) {
+        return below;
+    }
+    if (fraction > 0.5) {
+        return below + 1.0;
+    }
+    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+}
+
+// Decimals: the scaled value goes to the nearest integer with halves toward zero; a value whose
+// scaled form overflows is already whole and is returned as it is, so it keeps a finite text.
+double RoundDecimals(double value, int decimals) {
+    if (decimals < 0 || decimals > kMaxRound) {
+        throw std::invalid_argument("NumberSystem: decimals to round to must be 0 to 15, got " +
+                                    std::to_string(decimals));
+    }
+    if (decimals == 0) {
+        return RoundHalfEven(value);
+    }
+    const double scale = kScale[static_cast<size_t>(decimals)];
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled)) {
+        return value;
+    }
+    const double whole = scaled >= 0.0 ? std::ceil(scaled - 0.5) : std::floor(scaled + 0.5);
+    return whole / scale;
+}
+
+// The divisor comes from the text "1e<exponent>" so that it is the correctly rounded power.
+double PowerOfTen(int exponent) {
+    std::array<char, 16> text{'1', 'e'};
+    const auto written = std::to_chars(text.data() + 2, text.data() + text.size(), exponent);
+    double result = HUGE_VAL;
+    const auto parsed = std::from_chars(text.data(), written.ptr, result);
+    if (parsed.ec == std::errc::result_out_of_range) {
+        return HUGE_VAL;
+    }
+    return result;
+}
+
+// The 15 leading significant digits of a positive finite magnitude, correctly rounded, and the
+// decimal exponent of the first of them.
+struct Digits {
+    std::array<char, kSignificantDigits> digit;
+    int exponent;
+};
+
+Digits LeadingDigits(double magnitude) {
+    Digits result{};
+    if (magnitude == 0.0) {
+        result.digit.fill('0');
+        result.exponent = 0;
+        return result;
+    }
+    // Form "d.dddddddddddddde+XX".
+    std::array<char, 32> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), magnitude,
+                                       std::chars_format::scientific, kSignificantDigits - 1);
+    result.digit[0] = text[0];
+    std::copy_n(text.data() + 2, kSignificantDigits - 1, result.digit.data() + 1);
+    const char* exponentText = text.data() + 2 + (kSignificantDigits - 1) + 1;
+    if (*exponentText == '+') {
+        ++exponentText;
+    }
+    std::from_chars(exponentText, written.ptr, result.exponent);
+    return result;
+}
+
+bool AppendNonFinite(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NaN";
+        return true;
+    }
+    if (std::isinf(value)) {
+        out += value > 0.0 ? "Infinity" : "-Infinity";
+        return true;
+    }
+    return false;
+}
+
+// Up to 15 significant digits, trailing zeros dropped, exponent form from 1E+15 up and below
+// 1E-04; zero of either sign reads "0".
+void AppendGeneral(std::string& out, double value) {
+    if (AppendNonFinite(out, value)) {
+        return;
+    }
+    if (value == 0.0) {
+        out += '0';
+        return;
+    }
+    if (value < 0.0) {
+        out += '-';
+    }
+    const Digits digits = LeadingDigits(std::fabs(value));
+    int count = kSignificantDigits;
+    while (count > 1 && digits.digit[static_cast<size_t>(count - 1)] == '0') {
+        --count;
+    }
+    const int exponent = digits.exponent;
+    if (exponent >= kSignificantDigits || exponent < -4) {
+        out += digits.digit[0];
+        if (count > 1) {
+            out += '.';
+            out.append(digits.digit.data() + 1, static_cast<size_t>(count - 1));
+        }
+        out += exponent < 0 ? "E-" : "E+";
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10) {
+            out += '0';
+        }
+        out += std::to_string(magnitude);
+        return;
+    }
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out.append(digits.digit.data(), static_cast<size_t>(count));
+        return;
+    }
+    for (int i = 0; i <= exponent; ++i) {
+        out += i < count ? digits.digit[static_cast<size_t>(i)] : '0';
+    }
+    if (count > exponent + 1) {
+        out += '.';
+        out.append(digits.digit.data() + exponent + 1, static_cast<size_t>(count - exponent - 1));
+    }
+}
+
+// Fixed decimals: the value is taken to 15 significant digits first, and that text is then
+// rounded half away from zero, so 1.125 reads "1.13" where printf would give "1.12".
+void AppendFixed(std::string& out, double value, int decimals) {
+    if (AppendNonFinite(out, value)) {
+        return;
+    }
+    const Digits digits = LeadingDigits(std::fabs(value));
+    const int high = std::max(digits.exponent, 0);
+    // One place per power of ten from 10^high down to 10^-decimals, plus one for a carry.
+    std::array<char, 340> places{};
+    const int length = high + decimals + 1;
+    char* first = places.data() + 1;
+    for (int i = 0; i < length; ++i) {
+        const int index = digits.exponent - (high - i);
+        first[i] = index >= 0 && index < kSignificantDigits
+                       ? digits.digit[static_cast<size_t>(index)]
+                       : '0';
+    }
+    const int dropped = digits.exponent + decimals + 1;
+    int integerLength = length - decimals;
+    if (dropped >= 0 && dropped < kSignificantDigits &&
+        digits.digit[static_cast<size_t>(dropped)] >= '5') {
+        int i = length - 1;
+        while (i >= 0 && first[i] == '9') {
+            first[i] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++first[i];
+        } else {
+            --first;
+            *first = '1';
+            ++integerLength;
+        }
+    }
+    const int total = integerLength + decimals;
+    if (value < 0.0 && std::any_of(first, first + total, [](char c) { return c != '0'; })) {
+        out += '-';
+    }
+    int start = 0;
+    while (start < integerLength - 1 && first[start] == '0') {
+        ++start;
+    }
+    out.append(first + start, static_cast<size_t>(integerLength - start));
+    if (decimals > 0) {
+        out += '.';
+        out.append(first + integerLength, static_cast<size_t>(decimals));
+    }
+}
+
+void FillSuffixPairList(std::vector<NumberSystem::SuffixPair>& list) {
+    list.reserve(120);
+    // The "e" rows follow "dt" directly, with no gap for the missing "du" to "dz".
+    for (char second = 'q'; second >= 'a'; --second) {
+        list.push_back({309 + 3 * (second - 'a'), std::string{'e', second}});
+    }
+    for (char first = 'd'; first >= 'a'; --first) {
+        const char last = first == 'd' ? 't' : 'z';
+        for (char second = last; second >= 'a'; --second) {
+            list.push_back(
+                {15 + 3 * (26 * (first - 'a') + (second - 'a')), std::string{first, second}});
+        }
+    }
+    list.push_back({12, "T"});
+    list.push_back({9, "B"});
+    list.push_back({6, "M"});
+    list.push_back({3, "K"});
+    list.push_back({0, ""});
+}
+
+}  // namespace
+
+std::string NumberSystem::Output(double number) {
+    return ConvertToString(number, 2);
+}
+
+std::string NumberSystem::OutputTwoNumbers(double number) {
+    return ConvertToStringTwoNumbers(number, 2);
+}
+
+std::string NumberSystem::ConvertToString(double valueToConvert, int round) {
+    return Convert(valueToConvert, round, false);
+}
+
+std::string NumberSystem::ConvertToStringTwoNumbers(double valueToConvert, int round) {
+    return Convert(valueToConvert, round, true);
+}
+
+const std::vector<NumberSystem::SuffixPair>& NumberSystem::SuffixPairs() {
+    if (_suffixPairList.empty()) {
+        FillSuffixPairList(_suffixPairList);
+    }
+    return _suffixPairList;
+}
+
+std::string NumberSystem::Convert(double valueToConvert, int round, bool twoDecimals) {
+    const std::vector<SuffixPair>& table = SuffixPairs();
+    double value = RoundDecimals(valueToConvert, round);
+    std::string text;
+    // Infinity would otherwise select a row beyond the range of doubles and divide to NaN.
+    if (std::isfinite(value)) {
+        // Not a number for negative values and minus infinity for zero: neither matches a row.
+        const double logarithm = std::log10(value);
+        const auto row = std::find_if(table.begin(), table.end(), [logarithm](const SuffixPair& p) {
+            return p.DecimalValue <= logarithm;
+        });
+        const bool matched = row != table.end();
+        if (matched && value >= 1000.0) {
+            const double front = value / PowerOfTen(row->DecimalValue);
+            if (twoDecimals) {
+                AppendFixed(text, front, 2);
+            } else if (front >= 10.0) {
+                AppendGeneral(text, RoundDecimals(front, 0));
+            } else {
+                AppendFixed(text, RoundDecimals(front, 1), 1);
+            }
+            text += row->SuffixName;
+            return text;
+        }
+        if (matched && value >= 10.0) {
+            value = RoundDecimals(value, 0);
+        }
+    }
+    AppendGeneral(text, value);
+    return text;
+}
+
+}  // namespace quillow
