@@ -1,0 +1,501 @@
+#include "platform/SqlitePrefStore.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+namespace quillow {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stored in the kind column; equal to the PrefValue alternative index so the two cannot drift.
+constexpr int kKindInt = 0;
+constexpr int kKindFloat = 1;
+constexpr int kKindString = 2;
+static_assert(std::is_same_v<std::variant_alternative_t<kKindInt, PrefValue>, int32_t>);
+static_assert(std::is_same_v<std::variant_alternative_t<kKindFloat, PrefValue>, float>);
+static_assert(std::is_same_v<std::variant_alternative_t<kKindString, PrefValue>, std::string>);
+
+// The value column has no declared type on purpose: REAL affinity would store integral floats as
+// integers on disk and turn -0.0 into 0.0.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs("
+    "key TEXT PRIMARY KEY NOT NULL, "
+    "kind INTEGER NOT NULL, "
+    "value) WITHOUT ROWID";
+
+constexpr int kBusyTimeoutMs = 250;
+
+bool IsDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string Describe(sqlite3* db, int rc) {
+    std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    int systemErrno = db != nullptr ? sqlite3_system_errno(db) : 0;
+    if (systemErrno != 0) {
+        text += " (";
+        text += std::strerror(systemErrno);
+        text += ")";
+    }
+    return text;
+}
+
+std::string ColumnBytes(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    int size = sqlite3_column_bytes(statement, column);
+    return text != nullptr ? std::string(text, static_cast<size_t>(size)) : std::string();
+}
+
+// Bound without a copy: callers step and reset the statement while `text` is alive.
+int BindText(sqlite3_stmt* statement, int index, const std::string& text) {
+    if (text.size() > static_cast<size_t>(INT_MAX)) {
+        return SQLITE_TOOBIG;
+    }
+    return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                             SQLITE_STATIC);
+}
+
+int StepAndReset(sqlite3_stmt* statement) {
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+bool SameValue(const PrefValue& a, const PrefValue& b) {
+    if (a.index() != b.index()) {
+        return false;
+    }
+    if (const float* fa = std::get_if<float>(&a)) {
+        return std::bit_cast<uint32_t>(*fa) == std::bit_cast<uint32_t>(std::get<float>(b));
+    }
+    return a == b;
+}
+
+template <typename T>
+T Read(const std::map<std::string, PrefValue>& values, const std::string& key, const T& fallback) {
+    auto it = values.find(key);
+    if (it == values.end()) {
+        return fallback;
+    }
+    if (const T* v = std::get_if<T>(&it->second)) {
+        return *v;
+    }
+    return fallback;
+}
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Files SQLite keeps beside the database; they belong to the damaged file and must go with it.
+constexpr const char* kSiblingSuffixes[] = {"-wal", "-shm", "-journal"};
+
+fs::path SiblingOf(const fs::path& file, const char* suffix) {
+    fs::path sibling = file;
+    sibling += suffix;
+    return sibling;
+}
+
+// Renames the damaged file and its siblings to a fresh "<name>.corrupt-<time>" beside it.
+bool MoveAside(const fs::path& path, fs::path& backup, std::string& error) {
+    std::string base = path.string() + ".corrupt-" + Timestamp();
+    backup = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(backup, ec)); ++n) {
+        backup = base + "-" + std::to_string(n);
+    }
+    fs::rename(path, backup, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    for (const char* suffix : kSiblingSuffixes) {
+        fs::path sibling = SiblingOf(path, suffix);
+        if (!fs::exists(fs::symlink_status(sibling, ec))) {
+            continue;
+        }
+        fs::rename(sibling, SiblingOf(backup, suffix), ec);
+        if (ec) {
+            error = "moving " + sibling.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void SqlitePrefStore::DatabaseCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+
+void SqlitePrefStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+SqlitePrefStore::SqlitePrefStore(PassKey, fs::path path) : path_(std::move(path)) {}
+
+SqlitePrefStore::~SqlitePrefStore() {
+    if (db_ && Dirty()) {
+        spdlog::warn("Closing the preference store {} with {} uncommitted changes", path_.string(),
+                     changedKeys_.size() + (deleteAllPending_ ? 1 : 0));
+    }
+}
+
+SqlitePrefStore::OpenResult SqlitePrefStore::Open(const fs::path& path) {
+    fs::path folder = path.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) {
+        return {nullptr, "the data folder " + folder.string() + " is a file, not a folder"};
+    }
+    fs::create_directories(folder, ec);
+    if (ec) {
+        return {nullptr, "cannot create the data folder " + folder.string() + ": " + ec.message()};
+    }
+    // SQLite creates its -wal and -shm files beside the store, so the folder itself must be
+    // writable even when the store file already exists.
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        return {nullptr,
+                "cannot write to the data folder " + folder.string() + ": " + std::strerror(errno)};
+    }
+
+    auto store = std::make_unique<SqlitePrefStore>(PassKey{}, path);
+    std::string reason;
+    OpenOutcome outcome = store->Connect(reason);
+    if (outcome == OpenOutcome::Failed) {
+        return {nullptr, "cannot open the preference store " + path.string() + ": " + reason};
+    }
+    if (outcome == OpenOutcome::Opened) {
+        return {std::move(store), ""};
+    }
+
+    store.reset();
+    fs::path backup;
+    std::string moveError;
+    if (!MoveAside(path, backup, moveError)) {
+        return {nullptr, "the preference store " + path.string() + " is damaged (" + reason +
+                             ") and could not be moved aside to " + backup.string() + ": " +
+                             moveError};
+    }
+    spdlog::error(
+        "The preference store {} was damaged ({}); it was moved to {} and a fresh store was "
+        "started",
+        path.string(), reason, backup.string());
+
+    store = std::make_unique<SqlitePrefStore>(PassKey{}, path);
+    std::string freshReason;
+    if (store->Connect(freshReason) != OpenOutcome::Opened) {
+        return {nullptr, "cannot start a fresh preference store " + path.string() +
+                             " after moving the damaged one to " + backup.string() + ": " +
+                             freshReason};
+    }
+    store->recoveredFrom_ = backup;
+    return {std::move(store), ""};
+}
+
+SqlitePrefStore::OpenOutcome SqlitePrefStore::Connect(std::string& reason) {
+    sqlite3* raw = nullptr;
+    int rc =
+        sqlite3_open_v2(path_.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK) {
+        reason = Describe(raw, rc);
+        return OpenOutcome::Failed;
+    }
+    sqlite3* db = db_.get();
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Until the file is known to be good, closing must not checkpoint into it or delete its log:
+    // a damaged store is moved aside exactly as it was found.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        reason = "the file is read-only";
+        return OpenOutcome::Failed;
+    }
+
+    auto fail = [&](int code, const std::string& context) {
+        reason = context + ": " + Describe(db, code);
+        return IsDamage(code) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+    };
+    auto prepare = [&](const char* sql, StatementPtr& out) {
+        sqlite3_stmt* statement = nullptr;
+        int code = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        out.reset(statement);
+        return code;
+    };
+
+    StatementPtr query;
+    if ((rc = prepare("PRAGMA journal_mode=WAL", query)) != SQLITE_OK) {
+        return fail(rc, "reading the file");
+    }
+    rc = sqlite3_step(query.get());
+    if (rc != SQLITE_ROW) {
+        return fail(rc, "reading the file");
+    }
+    std::string mode = ColumnBytes(query.get(), 0);
+    query.reset();
+    if (mode != "wal") {
+        reason = "cannot switch to write-ahead logging (journal mode stays " + mode + ")";
+        return OpenOutcome::Failed;
+    }
+    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK) {
+        return fail(rc, "setting synchronous mode");
+    }
+
+    // The full check rather than quick_check: a store holds a few hundred small rows, so the
+    // extra index and content checks cost well under a millisecond at start-up.
+    if ((rc = prepare("PRAGMA integrity_check", query)) != SQLITE_OK) {
+        return fail(rc, "checking integrity");
+    }
+    rc = sqlite3_step(query.get());
+    if (rc != SQLITE_ROW) {
+        return fail(rc, "checking integrity");
+    }
+    std::string verdict = ColumnBytes(query.get(), 0);
+    query.reset();
+    if (verdict != "ok") {
+        reason = "integrity check failed: " + verdict;
+        return OpenOutcome::Damaged;
+    }
+
+    if ((rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        return fail(rc, "creating the table");
+    }
+
+    struct Wanted {
+        const char* sql;
+        StatementPtr& into;
+    };
+    Wanted statements[] = {
+        {"BEGIN IMMEDIATE", begin_},
+        {"COMMIT", commit_},
+        {"ROLLBACK", rollback_},
+        {"INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+         upsert_},
+        {"DELETE FROM prefs WHERE key = ?1", deleteOne_},
+        {"DELETE FROM prefs", deleteEvery_},
+    };
+    for (Wanted& wanted : statements) {
+        if ((rc = prepare(wanted.sql, wanted.into)) != SQLITE_OK) {
+            // A "prefs" table of some other shape means this file is not one of our stores.
+            reason = "the file is not a preference store: " + Describe(db, rc);
+            return IsDamage(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenOutcome::Damaged
+                                                               : OpenOutcome::Failed;
+        }
+    }
+
+    if ((rc = prepare("SELECT key, kind, value FROM prefs", query)) != SQLITE_OK) {
+        return fail(rc, "reading the entries");
+    }
+    while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
+        std::string key = ColumnBytes(query.get(), 0);
+        int64_t kind = sqlite3_column_int64(query.get(), 1);
+        int type = sqlite3_column_type(query.get(), 2);
+        if (kind == kKindInt && type == SQLITE_INTEGER) {
+            int64_t value = sqlite3_column_int64(query.get(), 2);
+            if (value >= std::numeric_limits<int32_t>::min() &&
+                value <= std::numeric_limits<int32_t>::max()) {
+                values_.emplace_hint(values_.end(), std::move(key), static_cast<int32_t>(value));
+                continue;
+            }
+        } else if (kind == kKindFloat && type == SQLITE_FLOAT) {
+            values_.emplace_hint(values_.end(), std::move(key),
+                                 static_cast<float>(sqlite3_column_double(query.get(), 2)));
+            continue;
+        } else if (kind == kKindFloat && type == SQLITE_NULL) {
+            // SQLite keeps NaN as NULL.
+            values_.emplace_hint(values_.end(), std::move(key),
+                                 std::numeric_limits<float>::quiet_NaN());
+            continue;
+        } else if (kind == kKindString && type == SQLITE_TEXT) {
+            values_.emplace_hint(values_.end(), std::move(key), ColumnBytes(query.get(), 2));
+            continue;
+        }
+        // Left on disk untouched, so a hand-edited or newer entry is not lost by reading it.
+        spdlog::warn(
+            "Preference store {}: ignoring entry \"{}\" of kind {} with an unexpected value",
+            path_.string(), key, kind);
+    }
+    if (rc != SQLITE_DONE) {
+        return fail(rc, "reading the entries");
+    }
+    query.reset();
+
+    // Taking the write lock once proves the store can be written before the game relies on it.
+    if ((rc = StepAndReset(begin_.get())) != SQLITE_OK) {
+        return fail(rc, "locking the file for writing");
+    }
+    StepAndReset(rollback_.get());
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return OpenOutcome::Opened;
+}
+
+int32_t SqlitePrefStore::GetInt(const std::string& key, int32_t fallback) const {
+    return Read<int32_t>(values_, key, fallback);
+}
+
+float SqlitePrefStore::GetFloat(const std::string& key, float fallback) const {
+    return Read<float>(values_, key, fallback);
+}
+
+std::string SqlitePrefStore::GetString(const std::string& key, const std::string& fallback) const {
+    return Read<std::string>(values_, key, fallback);
+}
+
+void SqlitePrefStore::SetInt(const std::string& key, int32_t value) {
+    Put(key, value);
+}
+
+void SqlitePrefStore::SetFloat(const std::string& key, float value) {
+    Put(key, value);
+}
+
+void SqlitePrefStore::SetString(const std::string& key, const std::string& value) {
+    Put(key, value);
+}
+
+void SqlitePrefStore::Put(const std::string& key, PrefValue value) {
+    auto it = values_.lower_bound(key);
+    if (it != values_.end() && it->first == key) {
+        if (SameValue(it->second, value)) {
+            return;
+        }
+        it->second = std::move(value);
+    } else {
+        values_.emplace_hint(it, key, std::move(value));
+    }
+    changedKeys_.insert(key);
+}
+
+bool SqlitePrefStore::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
+
+void SqlitePrefStore::DeleteKey(const std::string& key) {
+    if (values_.erase(key) != 0) {
+        changedKeys_.insert(key);
+    }
+}
+
+void SqlitePrefStore::DeleteAll() {
+    values_.clear();
+    changedKeys_.clear();
+    deleteAllPending_ = true;
+}
+
+std::map<std::string, PrefValue> SqlitePrefStore::Entries() const {
+    return values_;
+}
+
+bool SqlitePrefStore::Commit() {
+    if (!Dirty()) {
+        return true;
+    }
+    sqlite3* db = db_.get();
+    int rc = StepAndReset(begin_.get());
+    if (rc == SQLITE_OK && deleteAllPending_) {
+        rc = StepAndReset(deleteEvery_.get());
+    }
+    for (auto key = changedKeys_.begin(); rc == SQLITE_OK && key != changedKeys_.end(); ++key) {
+        auto entry = values_.find(*key);
+        if (entry == values_.end()) {
+            sqlite3_stmt* statement = deleteOne_.get();
+            rc = BindText(statement, 1, *key);
+            if (rc == SQLITE_OK) {
+                rc = StepAndReset(statement);
+            }
+            continue;
+        }
+        sqlite3_stmt* statement = upsert_.get();
+        const PrefValue& value = entry->second;
+        rc = BindText(statement, 1, *key);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_bind_int(statement, 2, static_cast<int>(value.index()));
+        }
+        if (rc == SQLITE_OK) {
+            if (const int32_t* i = std::get_if<int32_t>(&value)) {
+                rc = sqlite3_bind_int(statement, 3, *i);
+            } else if (const float* f = std::get_if<float>(&value)) {
+                rc = std::isnan(*f) ? sqlite3_bind_null(statement, 3)
+                                    : sqlite3_bind_double(statement, 3, static_cast<double>(*f));
+            } else {
+                rc = BindText(statement, 3, std::get<std::string>(value));
+            }
+        }
+        if (rc == SQLITE_OK) {
+            rc = StepAndReset(statement);
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = StepAndReset(commit_.get());
+    }
+    if (rc != SQLITE_OK) {
+        std::string reason = Describe(db, rc);
+        if (sqlite3_get_autocommit(db) == 0) {
+            StepAndReset(rollback_.get());
+        }
+        spdlog::error(
+            "Could not save preferences to {}: {}; {} changes are kept for the next attempt",
+            path_.string(), reason, changedKeys_.size() + (deleteAllPending_ ? 1 : 0));
+        return false;
+    }
+    changedKeys_.clear();
+    deleteAllPending_ = false;
+    ++commits_;
+    return true;
+}
+
+bool SqlitePrefStore::CheckIntegrity() const {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_.get(), "PRAGMA integrity_check", -1, &raw, nullptr);
+    StatementPtr query(raw);
+    if (rc != SQLITE_OK) {
+        spdlog::error("Integrity check of {} could not run: {}", path_.string(),
+                      Describe(db_.get(), rc));
+        return false;
+    }
+    std::vector<std::string> problems;
+    while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
+        std::string line = ColumnBytes(query.get(), 0);
+        if (line != "ok") {
+            problems.push_back(std::move(line));
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        spdlog::error("Integrity check of {} failed: {}", path_.string(), Describe(db_.get(), rc));
+        return false;
+    }
+    for (const std::string& problem : problems) {
+        spdlog::error("Integrity check of {}: {}", path_.string(), problem);
+    }
+    return problems.empty();
+}
+
+}  // namespace quillow

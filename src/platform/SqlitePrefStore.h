@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/PrefStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quillow {
+
+// The saved game on disk: one SQLite file, read whole into memory at open, written back one
+// transaction per Commit(). Not thread-safe; the frame loop is its only user.
+class SqlitePrefStore : public PrefStore {
+  public:
+    // Either a store or, when the file cannot be used at all, a message naming the path and why.
+    struct OpenResult {
+        std::unique_ptr<SqlitePrefStore> store;
+        std::string error;
+    };
+
+    // Opens or creates the store at `path`, creating its folder. A file that is not a store, or
+    // fails its integrity check, is renamed beside it (with its -wal/-shm files) and a fresh store
+    // starts; RecoveredFrom() then names the backup.
+    static OpenResult Open(const std::filesystem::path& path);
+
+  private:
+    // Keeps construction to Open() while still letting it use std::make_unique.
+    struct PassKey {
+        explicit PassKey() = default;
+    };
+
+  public:
+    SqlitePrefStore(PassKey, std::filesystem::path path);
+
+    // Closing does not commit: uncommitted changes are dropped, as they would be in a crash.
+    ~SqlitePrefStore() override;
+    SqlitePrefStore(const SqlitePrefStore&) = delete;
+    SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
+
+    int32_t GetInt(const std::string& key, int32_t fallback = 0) const override;
+    float GetFloat(const std::string& key, float fallback = 0.0f) const override;
+    std::string GetString(const std::string& key, const std::string& fallback = "") const override;
+    // Writing the value a key already holds changes nothing and leaves the store clean.
+    void SetInt(const std::string& key, int32_t value) override;
+    void SetFloat(const std::string& key, float value) override;
+    void SetString(const std::string& key, const std::string& value) override;
+    bool HasKey(const std::string& key) const override;
+    void DeleteKey(const std::string& key) override;
+    void DeleteAll() override;
+    std::map<std::string, PrefValue> Entries() const override;
+    bool Dirty() const override { return deleteAllPending_ || !changedKeys_.empty(); }
+    bool Commit() override;
+    int64_t CommitCount() const override { return commits_; }
+
+    const std::filesystem::path& Path() const { return path_; }
+    // Where a damaged file found at open was moved to; empty when the file opened cleanly.
+    const std::filesystem::path& RecoveredFrom() const { return recoveredFrom_; }
+    // Runs SQLite's full integrity check on the file as committed; logs any problem it reports.
+    bool CheckIntegrity() const;
+
+  private:
+    struct DatabaseCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StatementFinalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+    enum class OpenOutcome { Opened, Damaged, Failed };
+
+    OpenOutcome Connect(std::string& reason);
+    void Put(const std::string& key, PrefValue value);
+
+    std::filesystem::path path_;
+    std::filesystem::path recoveredFrom_;
+    std::map<std::string, PrefValue> values_;
+    // Keys whose value (or absence) in values_ is not yet on disk.
+    std::set<std::string> changedKeys_;
+    bool deleteAllPending_ = false;
+    int64_t commits_ = 0;
+
+    // Declared before the statements so it is closed after they are finalized.
+    std::unique_ptr<sqlite3, DatabaseCloser> db_;
+    StatementPtr begin_;
+    StatementPtr commit_;
+    StatementPtr rollback_;
+    StatementPtr upsert_;
+    StatementPtr deleteOne_;
+    StatementPtr deleteEvery_;
+};
+
+}  // namespace quillow
