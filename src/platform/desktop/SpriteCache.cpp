@@ -317,6 +317,20 @@ const SpriteTexture* SpriteCache::Glow() {
     return glow_.texture != nullptr ? &glow_ : nullptr;
 }
 
+SDL_Surface* SpriteCache::RasteriseSurface(std::string_view id, int width, int height) {
+    Entry& e = Lookup(id);
+    if (!e.exists) {
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(e.svg.data(), static_cast<int>(e.svg.size()));
+    if (rw == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    return surface;
+}
+
 void SpriteCache::EndFrame() {
     ++frame_;
     if (frame_ % 60 != 0) {

@@ -49,6 +49,9 @@ class SpriteCache {
     // A soft white disc fading to transparent at its rim, for glows.
     const SpriteTexture* Glow();
 
+    // A new surface of the sprite fitted into w x h (the caller frees it), or null.
+    SDL_Surface* RasteriseSurface(std::string_view id, int width, int height);
+
     // Frees rasters that have not been drawn for a while; call once a frame.
     void EndFrame();
 
