@@ -120,6 +120,10 @@ std::optional<std::string> DesktopHost::Open() {
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         spdlog::debug("renderer {}{}", info.name, vsync_ ? " with vsync" : "");
     }
+    // Making the window and its renderer reports it hidden and shown again (SDL may rebuild the
+    // window for the renderer); that is not the player leaving the game.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
     IMG_Init(IMG_INIT_PNG);
     sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_, assetsDir_);
     if (SDL_Surface* icon = sceneRenderer_->sprites().RasteriseSurface("coin", 64, 64)) {
