@@ -242,9 +242,6 @@ void Engine::ApplicationPause(bool paused) {
             c->OnApplicationPause(paused);
         }
     }
-    if (platform_.ads != nullptr) {
-        platform_.ads->OnApplicationPause(paused);
-    }
     if (platform_.prefs != nullptr) {
         platform_.prefs->Commit();
     }
