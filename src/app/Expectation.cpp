@@ -50,25 +50,34 @@ const Json* FindObjectValue(const Json& state, const Scene* scene, const std::st
         error = "the state has no objects";
         return nullptr;
     }
+    // An exact key first, then the object a script NAME would reach, then a key suffix, which
+    // is what reaches the "#2" keys of objects that share a path.
     auto entry = objects->find(name);
-    if (entry == objects->end()) {
-        const GameObject* found = scene != nullptr ? scene->Find(name) : nullptr;
-        if (found == nullptr) {
-            error = "no object matches \"" + name + "\"";
-            return nullptr;
-        }
-        std::string key;
-        for (const auto& [object, k] : DumpedObjects(*scene)) {
+    const GameObject* found = nullptr;
+    if (entry == objects->end() && scene != nullptr && (found = scene->Find(name)) != nullptr) {
+        for (const auto& [object, key] : DumpedObjects(*scene)) {
             if (object == found) {
-                key = k;
+                entry = objects->find(key);
                 break;
             }
         }
-        entry = key.empty() ? objects->end() : objects->find(key);
-        if (entry == objects->end()) {
-            error = "object \"" + name + "\" carries no text label, image or control";
-            return nullptr;
+    }
+    if (entry == objects->end() && found == nullptr) {
+        const std::string suffix = "/" + name;
+        for (auto it = objects->begin(); it != objects->end(); ++it) {
+            const std::string& key = it.key();
+            if (key.size() > suffix.size() &&
+                key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                entry = it;
+                break;
+            }
         }
+    }
+    if (entry == objects->end()) {
+        error = found == nullptr
+                    ? "no object matches \"" + name + "\""
+                    : "object \"" + name + "\" carries no text label, image or control";
+        return nullptr;
     }
     const auto value = entry->find(field);
     if (value == entry->end()) {

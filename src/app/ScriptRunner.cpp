@@ -59,7 +59,7 @@ GameObject& ScriptRunner::Shown(const std::string& name) const {
     return *object;
 }
 
-void ScriptRunner::CallInFrame(const std::function<void()>& call) {
+void ScriptRunner::CallInFrame(const std::string& word, const std::function<void()>& call) {
     Engine& engine = session_.engine();
     std::string error;
     engine.scheduler().Schedule(nullptr, "ScriptCommand", engine.time().time, -1.0f, [&] {
@@ -71,7 +71,7 @@ void ScriptRunner::CallInFrame(const std::function<void()>& call) {
     });
     session_.host().Frame();
     if (!error.empty()) {
-        Fail(error);
+        Fail(word + ": " + error);
     }
 }
 
@@ -144,15 +144,16 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
                 if (!game.launchWorld) {
                     Fail("world: this game has no worlds to launch");
                 }
-                CallInFrame(
-                    [&] { game.launchWorld(session_.engine(), static_cast<int>(c.count)); });
+                CallInFrame(c.word, [&] {
+                    game.launchWorld(session_.engine(), static_cast<int>(c.count));
+                });
                 FramesUntilNewSceneStarted();
                 break;
             case CommandKind::Erase:
                 if (!game.eraseSave) {
                     Fail("erase: this game has no save to erase");
                 }
-                CallInFrame([&] { game.eraseSave(session_.engine()); });
+                CallInFrame(c.word, [&] { game.eraseSave(session_.engine()); });
                 FramesUntilNewSceneStarted();
                 break;
             case CommandKind::Pref:

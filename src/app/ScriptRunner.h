@@ -29,7 +29,7 @@ class ScriptRunner {
     GameObject& Shown(const std::string& name) const;
     // Runs `call` inside the next frame, as a control's handler would run, so that a scene load
     // it asks for happens at the end of that frame and not under the caller's feet.
-    void CallInFrame(const std::function<void()>& call);
+    void CallInFrame(const std::string& word, const std::function<void()>& call);
     void FramesUntilNewSceneStarted();
     void Swipe(const ScriptCommand& command);
     void Expect(const ScriptCommand& command);

@@ -86,6 +86,9 @@ void StateDump::AddEngineHead(StateDump& dump) {
     dump.Add("scene", [](const DumpContext& c) { return Json(c.engine.activeSceneName()); });
     dump.Add("frame", [](const DumpContext& c) { return Json(c.engine.time().frameCount); });
     dump.Add("time", [](const DumpContext& c) { return Json(c.engine.time().timeSinceLevelLoad); });
+    dump.Add("clock", [](const DumpContext& c) {
+        return Json(c.engine.platform().clock->Now().ToIsoLocal());
+    });
 }
 
 void StateDump::AddEngineTail(StateDump& dump) {
