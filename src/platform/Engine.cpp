@@ -242,9 +242,6 @@ void Engine::ApplicationPause(bool paused) {
             c->OnApplicationPause(paused);
         }
     }
-    if (platform_.ads != nullptr) {
-        platform_.ads->OnApplicationPause(paused);
-    }
     if (platform_.prefs != nullptr) {
         platform_.prefs->Commit();
     }
@@ -382,6 +379,7 @@ void Engine::ApplyDestroys() {
         pendingDestroys_.clear();
         // Every pointer in the list is still valid here; drop those whose ancestor is also listed.
         std::unordered_set<GameObject*> listed(objects.begin(), objects.end());
+        std::vector<GameObject*> tops;
         for (GameObject* o : objects) {
             bool underListed = false;
             for (GameObject* p = o->parent_; p != nullptr; p = p->parent_) {
@@ -390,9 +388,14 @@ void Engine::ApplyDestroys() {
                     break;
                 }
             }
-            if (!underListed && !o->destroyed_) {
-                DestroyNow(o);
+            if (!underListed && !o->destroyed_ &&
+                std::find(tops.begin(), tops.end(), o) == tops.end()) {
+                tops.push_back(o);
             }
+        }
+        // Decided before anything is freed: destroying one object frees its listed descendants.
+        for (GameObject* o : tops) {
+            DestroyNow(o);
         }
     }
 }

@@ -41,7 +41,8 @@ using SceneBuilder = std::function<void(Scene&)>;
 //  11. destruction requested during the frame is applied;
 //  12. a requested scene load is applied;
 //  13. the preference store commits if anything changed.
-// Pause and quit go to every active component and commit the store at once.
+// Pause and quit go to every active component and commit the store at once; forwarding the pause
+// to a platform service is the job of the component that owns that service.
 class Engine {
 public:
     explicit Engine(Platform& platform);

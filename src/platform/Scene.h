@@ -36,6 +36,16 @@ public:
     GameObject* Find(std::string_view nameOrPath) const;
     // Every object of the tree, depth-first in draw order.
     void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+    // The first component of type T on an active object, depth-first from the roots, or null.
+    template <typename T>
+    T* FindObjectOfType() const {
+        for (const auto& root : roots_) {
+            if (T* t = root->GetComponentInChildren<T>()) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
 
     // Colliders that are enabled and active, in creation order.
     std::vector<BoxCollider2D*>& colliders() { return colliders_; }

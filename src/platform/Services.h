@@ -21,29 +21,38 @@ public:
     virtual void Resume(int source) = 0;
 };
 
-// Events of the advertising mediation service; delivered through the frame loop.
+// The error record of the advertising mediation service.
+struct AdError {
+    int32_t code = 0;
+    std::string description;
+};
+
+// Advert kinds the mediation service is initialised with.
+enum class AdUnit { RewardedVideo, Interstitial, Offerwall, Banner };
+
+// Events of the advertising mediation service; delivered through the frame loop on the main
+// thread, never inside the call that caused them.
 struct AdEvents {
     std::function<void()> onRewardedVideoAdOpened;
+    std::function<void()> onRewardedVideoAdClosed;
+    std::function<void(bool available)> onRewardedVideoAvailabilityChanged;
     std::function<void()> onRewardedVideoAdStarted;
     std::function<void()> onRewardedVideoAdEnded;
     std::function<void(const std::string& placement)> onRewardedVideoAdRewarded;
-    std::function<void()> onRewardedVideoAdClosed;
-    std::function<void(const std::string& error)> onRewardedVideoAdShowFailed;
-    std::function<void(bool available)> onRewardedVideoAvailabilityChanged;
+    std::function<void(const AdError& error)> onRewardedVideoAdShowFailed;
     std::function<void()> onBannerAdLoaded;
-    std::function<void(const std::string& error)> onBannerAdLoadFailed;
-    std::function<void()> onInterstitialAdReady;
-    std::function<void(const std::string& error)> onInterstitialAdLoadFailed;
+    std::function<void(const AdError& error)> onBannerAdLoadFailed;
 };
 
 class AdMediation {
 public:
     virtual ~AdMediation() = default;
-    virtual void Init(const std::string& appKey) = 0;
+    virtual void Init(const std::string& appKey, const std::vector<AdUnit>& units) = 0;
+    virtual void ValidateIntegration() = 0;
+    // Replaces every handler at once (subscribing all events).
     virtual void SetEvents(AdEvents events) = 0;
     virtual bool IsRewardedVideoAvailable() const = 0;
-    virtual void ShowRewardedVideo(const std::string& placement) = 0;
-    virtual void LoadBanner() = 0;
+    virtual void ShowRewardedVideo() = 0;
     virtual void DisplayBanner() = 0;
     virtual void HideBanner() = 0;
     virtual void DestroyBanner() = 0;

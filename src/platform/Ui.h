@@ -124,3 +124,28 @@ public:
 };
 
 }  // namespace quillow
+
+namespace quillow {
+
+// The scene's camera; image effects sit beside it on the same object.
+class Camera : public Behaviour<Camera> {
+public:
+    Color background = Color::Rgba(135, 206, 235);
+};
+
+// A screen-wide glow drawn over the frame while enabled.
+class BloomOptimized : public Behaviour<BloomOptimized> {
+public:
+    float threshold = 0.25f;
+    float intensity = 0.75f;
+    Color tint = Color::Rgba(255, 236, 160);
+};
+
+// A screen-wide blur drawn over the frame while enabled.
+class BlurOptimized : public Behaviour<BlurOptimized> {
+public:
+    float blurSize = 3.0f;
+    int blurIterations = 2;
+};
+
+}  // namespace quillow

@@ -137,6 +137,7 @@ TEST_F(TimedTest, HidingTheOwnerEndsItsRoutinesAndFreesTheirLocals) {
     a->gameObject->SetActive(true);
     host.Frames(1);
     EXPECT_EQ(ticks, 9) << "showing again does not revive a routine";
+    host.engine().UnloadScene();  // b's routine points at this test's locals
 }
 
 Routine SelfStopping(Component* owner, int* after) {

@@ -51,11 +51,16 @@ public:
     std::vector<std::string> calls;  // every operation, in order
     std::vector<std::string> delivered;  // every event delivered, in order
 
-    void Init(const std::string& appKey) override { calls.push_back("Init " + appKey); }
-    void SetEvents(AdEvents events) override { events_ = std::move(events); }
+    void Init(const std::string& appKey, const std::vector<AdUnit>& units) override;
+    void ValidateIntegration() override { calls.push_back("ValidateIntegration"); }
+    void SetEvents(AdEvents events) override {
+        calls.push_back("SetEvents");
+        events_ = std::move(events);
+    }
     bool IsRewardedVideoAvailable() const override { return available; }
-    void ShowRewardedVideo(const std::string& placement) override;
-    void LoadBanner() override { calls.push_back("LoadBanner"); }
+    void ShowRewardedVideo() override;
+    // Delivers a banner load failure on the next pump (no game code loads banners).
+    void FailBannerLoad(AdError error);
     void DisplayBanner() override { calls.push_back("DisplayBanner"); }
     void HideBanner() override { calls.push_back("HideBanner"); }
     void DestroyBanner() override { calls.push_back("DestroyBanner"); }
