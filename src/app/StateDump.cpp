@@ -84,6 +84,7 @@ Json Strings(const std::vector<std::string>& list) {
 
 void StateDump::AddEngineHead(StateDump& dump) {
     dump.Add("scene", [](const DumpContext& c) { return Json(c.engine.activeSceneName()); });
+    dump.Add("seed", [](const DumpContext& c) { return Json(c.session.seed()); });
     dump.Add("frame", [](const DumpContext& c) { return Json(c.engine.time().frameCount); });
     dump.Add("time", [](const DumpContext& c) { return Json(c.engine.time().timeSinceLevelLoad); });
     dump.Add("clock", [](const DumpContext& c) {
