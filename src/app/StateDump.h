@@ -36,8 +36,8 @@ class StateDump {
     bool Has(const std::string& key) const;
     Json Build(const DumpContext& context) const;
 
-    // The sections every engine has: scene, seed, frame, time, clock (`head`) and objects, prefs, events,
-    // sounds, haptics (`tail`); a game's sections go between them.
+    // The sections every engine has: scene, seed, frame, time, clock (`head`) and objects, prefs,
+    // events, sounds, haptics (`tail`); a game's sections go between them.
     static void AddEngineHead(StateDump& dump);
     static void AddEngineTail(StateDump& dump);
 
