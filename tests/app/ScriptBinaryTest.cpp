@@ -126,5 +126,16 @@ TEST(ScriptBinaryTest, AFailedExpectExitsWithOneShowingBothValuesAndRunsNoFurthe
     EXPECT_EQ(r.out, "");
 }
 
+TEST(ScriptBinaryTest, TheDocumentedExampleRunsAsShown) {
+    const auto r = RunQuillow(
+        {"script", kScripts + "example.script", "--seed", "1", "--start", "2027-05-01T09:00:00"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto dumps = Dumps(r);
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]["clock"], "2027-05-01T10:00:00");
+    EXPECT_EQ(dumps[0]["level"]["CurrentExp"].get<double>() + 100.0 - 125.0,
+              dumps[0]["coins"].get<double>());
+}
+
 }  // namespace
 }  // namespace quillow
