@@ -240,6 +240,40 @@ std::string NumberSystem::ConvertToStringTwoNumbers(double valueToConvert, int r
     return Convert(valueToConvert, round, true);
 }
 
+std::string NumberSystem::GeneralFormat(double value) {
+    std::string text;
+    AppendGeneral(text, value);
+    return text;
+}
+
+bool NumberSystem::TryParseGeneral(std::string_view text, double& value) {
+    value = 0.0;
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
+            return false;
+        }
+    }
+    if (text.empty()) {
+        return false;
+    }
+    double parsed = 0.0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, parsed);
+    if (result.ec != std::errc() || result.ptr != end) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
 const std::vector<NumberSystem::SuffixPair>& NumberSystem::SuffixPairs() {
     if (_suffixPairList.empty()) {
         FillSuffixPairList(_suffixPairList);

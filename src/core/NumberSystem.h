@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillow {
@@ -24,6 +25,13 @@ class NumberSystem {
     // std::invalid_argument); the Output methods pass 2.
     static std::string ConvertToString(double valueToConvert, int round);
     static std::string ConvertToStringTwoNumbers(double valueToConvert, int round);
+
+    // The general number format of stored values: up to 15 significant digits, trailing zeros
+    // dropped, exponent form from 1E+15 up and below 1E-04.
+    static std::string GeneralFormat(double value);
+    // Reads a number written in the general format (surrounding spaces and a leading "+" allowed);
+    // false for anything else, with `value` then set to 0.
+    static bool TryParseGeneral(std::string_view text, double& value);
 
     // The suffix table in descending order of DecimalValue, filled on first use.
     static const std::vector<SuffixPair>& SuffixPairs();

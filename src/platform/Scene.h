@@ -16,7 +16,7 @@ class BoxCollider2D;
 // One loaded scene: its root objects in draw order and the templates it clones from. Templates
 // live outside the tree: they are never updated, drawn or hit by input.
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -36,11 +36,21 @@ public:
     GameObject* Find(std::string_view nameOrPath) const;
     // Every object of the tree, depth-first in draw order.
     void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+    // The first component of type T on an active object, depth-first from the roots, or null.
+    template <typename T>
+    T* FindObjectOfType() const {
+        for (const auto& root : roots_) {
+            if (T* t = root->GetComponentInChildren<T>()) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
 
     // Colliders that are enabled and active, in creation order.
     std::vector<BoxCollider2D*>& colliders() { return colliders_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     Engine& engine_;

@@ -10,7 +10,7 @@ namespace {
 struct Probe : Behaviour<Probe> {};
 
 class TimedTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host.engine().RegisterScene("S", [](Scene& s) {
             s.CreateObject("A")->AddComponent<Probe>();
@@ -137,6 +137,7 @@ TEST_F(TimedTest, HidingTheOwnerEndsItsRoutinesAndFreesTheirLocals) {
     a->gameObject->SetActive(true);
     host.Frames(1);
     EXPECT_EQ(ticks, 9) << "showing again does not revive a routine";
+    host.engine().UnloadScene();  // b's routine points at this test's locals
 }
 
 Routine SelfStopping(Component* owner, int* after) {

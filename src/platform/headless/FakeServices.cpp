@@ -2,18 +2,48 @@
 
 namespace quillow {
 
-void FakeAdMediation::ShowRewardedVideo(const std::string& placement) {
-    calls.push_back("ShowRewardedVideo " + placement);
+void FakeAdMediation::Init(const std::string& appKey, const std::vector<AdUnit>& units) {
+    std::string line = "Init " + appKey;
+    static const char* names[] = {"RewardedVideo", "Interstitial", "Offerwall", "Banner"};
+    for (AdUnit u : units) {
+        line += std::string(" ") + names[static_cast<int>(u)];
+    }
+    calls.push_back(line);
+}
+
+void FakeAdMediation::FailBannerLoad(AdError error) {
+    queue_.emplace_back("BannerLoadFailed", [this, error] {
+        if (events_.onBannerAdLoadFailed)
+            events_.onBannerAdLoadFailed(error);
+    });
+}
+
+void FakeAdMediation::ShowRewardedVideo() {
+    const std::string placement = "DefaultRewardedVideo";
+    calls.push_back("ShowRewardedVideo");
     auto push = [this](const std::string& name, std::function<void()> call) {
         queue_.emplace_back(name, std::move(call));
     };
-    auto opened = [this] { if (events_.onRewardedVideoAdOpened) events_.onRewardedVideoAdOpened(); };
-    auto started = [this] { if (events_.onRewardedVideoAdStarted) events_.onRewardedVideoAdStarted(); };
-    auto ended = [this] { if (events_.onRewardedVideoAdEnded) events_.onRewardedVideoAdEnded(); };
-    auto rewarded = [this, placement] {
-        if (events_.onRewardedVideoAdRewarded) events_.onRewardedVideoAdRewarded(placement);
+    auto opened = [this] {
+        if (events_.onRewardedVideoAdOpened)
+            events_.onRewardedVideoAdOpened();
     };
-    auto closed = [this] { if (events_.onRewardedVideoAdClosed) events_.onRewardedVideoAdClosed(); };
+    auto started = [this] {
+        if (events_.onRewardedVideoAdStarted)
+            events_.onRewardedVideoAdStarted();
+    };
+    auto ended = [this] {
+        if (events_.onRewardedVideoAdEnded)
+            events_.onRewardedVideoAdEnded();
+    };
+    auto rewarded = [this, placement] {
+        if (events_.onRewardedVideoAdRewarded)
+            events_.onRewardedVideoAdRewarded(placement);
+    };
+    auto closed = [this] {
+        if (events_.onRewardedVideoAdClosed)
+            events_.onRewardedVideoAdClosed();
+    };
     switch (outcome) {
         case VideoOutcome::Watched:
             push("Opened", opened);
@@ -29,7 +59,9 @@ void FakeAdMediation::ShowRewardedVideo(const std::string& placement) {
             break;
         case VideoOutcome::Failed:
             push("ShowFailed", [this] {
-                if (events_.onRewardedVideoAdShowFailed) events_.onRewardedVideoAdShowFailed("no fill");
+                if (events_.onRewardedVideoAdShowFailed) {
+                    events_.onRewardedVideoAdShowFailed(AdError{509, "No ads to show"});
+                }
             });
             break;
         case VideoOutcome::ClosedThenRewarded:

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "core/UpdateData.h"
+#include "platform/Component.h"
+
+namespace quillow {
+
+class Button;
+class Image;
+class QuillowTutorial;
+class Text;
+
+// One upgrade control: shows the next price (or "MAX") and "LVL n", looks affordable or not, and
+// buys one level. It finds its track by its object's name, which is the track key.
+class UIUpdateBehavior : public Behaviour<UIUpdateBehavior> {
+  public:
+    // The control's sprite states; only the pressed one ever changes.
+    struct SpriteState {
+        std::string highlightedSprite;
+        std::string pressedSprite;
+        std::string disabledSprite;
+    };
+
+    double CurrentCostUpdate = 0.0;
+    Text* currentLvl = nullptr;
+    Text* cost = nullptr;
+    Button* updateButton = nullptr;
+    QuillowTutorial* quillowTutorial = nullptr;
+    UpdateData::Update* updateData = nullptr;
+    SpriteState st;
+
+    void UIUpdateData();
+    void SetStateButton();
+    void ChangeUpdate();
+    void UIChangeButtonActive();
+    void UIChangeButtonInActive();
+    int GetCurrentLevel() const { return updateData->CurrentUpdate; }
+
+    void Start() override;
+
+  private:
+    void Bind();
+    void ApplyLook(const std::string& sprite, const std::string& pressed);
+    Image* ButtonImage() const;
+};
+
+}  // namespace quillow

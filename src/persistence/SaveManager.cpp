@@ -1,0 +1,234 @@
+#include "persistence/SaveManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "core/Income.h"
+#include "core/Lvl.h"
+#include "core/NumberSystem.h"
+#include "core/UpdateData.h"
+#include "panels/UIGetBonusCoins.h"
+#include "persistence/TimeBoostOffline.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Platform.h"
+#include "platform/Ui.h"
+#include "services/SoundManager.h"
+
+namespace quillow {
+
+namespace {
+
+// A stored double; missing or unreadable text reads as 0, and only damage is logged.
+double ReadDouble(const PrefStore& prefs, const std::string& key) {
+    const std::string text = prefs.GetString(key);
+    double value = 0.0;
+    if (!NumberSystem::TryParseGeneral(text, value) && !text.empty()) {
+        spdlog::warn("saved game: \"{}\" holds \"{}\", which is not a number; read as 0", key,
+                     text);
+    }
+    return value;
+}
+
+// Whole-number text as the store's level entries hold it: optional spaces and sign, digits.
+bool TryParseInt(std::string_view text, int& value) {
+    value = 0;
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        return false;
+    }
+    int parsed = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, parsed);
+    if (result.ec != std::errc() || result.ptr != end) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+}  // namespace
+
+void SaveManager::RefreshWorldKeys() {
+    std::string world = std::to_string(GameManager::currentIndexWorld);
+    if (world == stringIndexWorld && !keyCoins_.empty()) {
+        return;
+    }
+    stringIndexWorld = std::move(world);
+    keyCoins_ = stringIndexWorld + "Coins";
+    keySaveUpdates_ = stringIndexWorld + "SaveUpdates";
+    keyLvl_ = stringIndexWorld + "Lvl";
+    keyExp_ = stringIndexWorld + "Exp";
+}
+
+void SaveManager::Save() {
+    RefreshWorldKeys();
+    if (canNotSave) {
+        return;
+    }
+    PrefStore& prefs = *platform().prefs;
+    prefs.SetFloat("Version", 1.0f);
+    levelsText_.clear();
+    for (const std::string& key : UpdateData::In->keyOrder) {
+        levelsText_ += key;
+        levelsText_ += '=';
+        levelsText_ += std::to_string(UpdateData::In->Updates.at(key).CurrentUpdate);
+        levelsText_ += ',';
+    }
+    prefs.SetString(keyCoins_, NumberSystem::GeneralFormat(GameManager::In->coins));
+    prefs.SetString(keySaveUpdates_, levelsText_);
+    prefs.SetInt(keyLvl_, Lvl::In->CurrentLvl);
+    prefs.SetString(keyExp_, NumberSystem::GeneralFormat(Lvl::In->CurrentExp));
+    prefs.SetString("QuitTime", std::to_string(platform().clock->Now().ToPacked()));
+    prefs.SetString("OfflineEarningsOneSecond",
+                    NumberSystem::GeneralFormat(GameManager::In->offlineEarningsOneSecond));
+    prefs.SetInt("TimeBoostOffline", TimeBoostOffline::TotalSecons);
+}
+
+void SaveManager::LoadSave() {
+    RefreshWorldKeys();
+    PrefStore& prefs = *platform().prefs;
+    if (prefs.GetString(keyCoins_).empty()) {
+        Income::In->ChangeCoins(0.0);
+        if (SoundManager::Instance != nullptr) {
+            SoundManager::Instance->PlaySound(Sounds::OpenPanel);
+        }
+        return;
+    }
+    GameManager::In->coins = ReadDouble(prefs, keyCoins_);
+    const std::string levels = prefs.GetString(keySaveUpdates_);
+    const double exp = ReadDouble(prefs, keyExp_);
+    Lvl::In->LoadDataLvl(prefs.GetInt(keyLvl_), exp);
+
+    std::vector<std::string_view> pieces;
+    std::string_view rest = levels;
+    while (!rest.empty()) {
+        const size_t cut = rest.find_first_of(",=");
+        const std::string_view piece = rest.substr(0, cut);
+        if (!piece.empty()) {
+            pieces.push_back(piece);
+        }
+        if (cut == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(cut + 1);
+    }
+    std::string unknownKeys;
+    for (size_t i = 0; i + 1 < pieces.size(); i += 2) {
+        auto track = UpdateData::In->Updates.find(std::string(pieces[i]));
+        if (track == UpdateData::In->Updates.end()) {
+            unknownKeys += unknownKeys.empty() ? "" : ", ";
+            unknownKeys += pieces[i];
+            continue;
+        }
+        UpdateData::Update& update = track->second;
+        int level = 0;
+        if (!TryParseInt(pieces[i + 1], level)) {
+            spdlog::warn("saved game: level \"{}\" of {} is not a whole number; read as 0",
+                         pieces[i + 1], track->first);
+        } else if (level < 0 || level > update.MaxUpdate) {
+            spdlog::warn("saved game: level {} of {} lies outside 0 to {}; kept within", level,
+                         track->first, update.MaxUpdate);
+            level = level < 0 ? 0 : update.MaxUpdate;
+        }
+        update.CurrentUpdate = level;
+    }
+    if (!unknownKeys.empty()) {
+        spdlog::warn("saved game: \"{}\" names {}, which world {} has no track for; skipped",
+                     keySaveUpdates_, unknownKeys, stringIndexWorld);
+    }
+    GameManager::In->offlineEarningsOneSecond = ReadDouble(prefs, "OfflineEarningsOneSecond");
+    Income::In->OutputProcessing();
+    SetupOfflineEarnings();
+}
+
+void SaveManager::SetupOfflineEarnings() {
+    if (Lvl::In->CurrentLvl == 1) {
+        return;
+    }
+    PrefStore& prefs = *platform().prefs;
+    const LocalTime now = platform().clock->Now();
+    LocalTime quit = now;
+    const std::string quitText = prefs.GetString("QuitTime");
+    if (!quitText.empty()) {
+        int64_t packed = 0;
+        const char* end = quitText.data() + quitText.size();
+        const auto parsed = std::from_chars(quitText.data(), end, packed);
+        std::optional<LocalTime> stored;
+        if (parsed.ec == std::errc() && parsed.ptr == end) {
+            stored = LocalTime::FromPacked(packed, now.offsetSeconds);
+        }
+        if (stored) {
+            quit = *stored;
+        } else {
+            spdlog::warn("saved game: \"QuitTime\" holds \"{}\", which is no time; no time away",
+                         quitText);
+        }
+    }
+    // A clock set back since the last save must not turn the time away negative.
+    const int64_t ticks = std::max<int64_t>(now.ticks - quit.ticks, 0);
+    const double seconds =
+        static_cast<double>(ticks) / static_cast<double>(LocalTime::kTicksPerSecond);
+    if (TimeBoostOffline::In != nullptr) {
+        TimeBoostOffline::In->TimeDifference = seconds;
+    }
+    timeDifference = seconds;
+    TimeBoostOffline::ClosedSeconds = prefs.GetInt("TimeBoostOffline");
+
+    const int64_t wholeSeconds = ticks / LocalTime::kTicksPerSecond;
+    GameManager& game = *GameManager::In;
+    if (game.TextOfflineTime != nullptr) {
+        game.TextOfflineTime->text = std::to_string(wholeSeconds / 86400) +
+                                     "d : " + std::to_string(wholeSeconds / 3600 % 24) +
+                                     "h : " + std::to_string(wholeSeconds / 60 % 60) +
+                                     "m : " + std::to_string(wholeSeconds % 60) + "s";
+    }
+    double amount =
+        static_cast<double>(static_cast<float>(seconds)) * game.offlineEarningsOneSecond / 10.0;
+    amount = 2.0 * amount;
+    if (game.panelOfflineEarnings == nullptr) {
+        return;
+    }
+    if (auto* bonus = game.panelOfflineEarnings->GetComponent<UIGetBonusCoins>()) {
+        bonus->FreeCoins = amount;
+        bonus->AdsCoins = 5.0 * amount;
+        if (bonus->FreeButton != nullptr) {
+            bonus->FreeButton->text = NumberSystem::Output(bonus->FreeCoins);
+        }
+        if (bonus->AdsButton != nullptr) {
+            bonus->AdsButton->text = NumberSystem::Output(bonus->AdsCoins);
+        }
+    }
+}
+
+void SaveManager::DeleteSave() {
+    platform().prefs->DeleteAll();
+    GameManager::currentIndexWorld = 0;
+    engine().LoadScene("Factory0");
+}
+
+void SaveManager::OnApplicationPause(bool paused) {
+    if (paused) {
+        Save();
+    }
+}
+
+void SaveManager::OnDestroy() {
+    if (In == this) {
+        In = nullptr;
+    }
+}
+
+}  // namespace quillow

@@ -1,0 +1,37 @@
+#include "persistence/TimeBoostOffline.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/Ui.h"
+
+namespace quillow {
+
+void TimeBoostOffline::Start() {
+    timeStart = platform().clock->Now();
+    ClosedSeconds -= static_cast<int>(TimeDifference);
+}
+
+void TimeBoostOffline::Update() {
+    currentTimer = platform().clock->Now().SecondsSince(timeStart);
+    TotalSecons = std::clamp(ClosedSeconds - static_cast<int>(currentTimer), 0, maxTime);
+    if (barTime != nullptr) {
+        barTime->fillAmount = static_cast<float>(TotalSecons) / static_cast<float>(maxTime);
+    }
+    if (timeText != nullptr) {
+        const int h = TotalSecons / 3600;
+        const int m = TotalSecons % 3600 / 60;
+        const int s = TotalSecons % 3600 % 60;
+        timeText->text =
+            std::to_string(h) + "h:" + std::to_string(m) + "m:" + std::to_string(s) + "s";
+    }
+}
+
+void TimeBoostOffline::OnDestroy() {
+    if (In == this) {
+        In = nullptr;
+    }
+}
+
+}  // namespace quillow

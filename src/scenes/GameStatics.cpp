@@ -1,0 +1,41 @@
+#include "scenes/GameStatics.h"
+
+#include "analytics/AnalyticsManager.h"
+#include "core/GameManager.h"
+#include "core/Income.h"
+#include "core/Lvl.h"
+#include "core/UpdateData.h"
+#include "farm/GameData.h"
+#include "farm/PlantButton.h"
+#include "panels/Tutorial.h"
+#include "panels/UIManager.h"
+#include "persistence/SaveManager.h"
+#include "persistence/TimeBoostOffline.h"
+#include "services/RateMe.h"
+#include "services/SoundManager.h"
+#include "services/StatisticsManager.h"
+#include "services/StatisticsScreen.h"
+#include "services/VibrationsManager.h"
+
+namespace quillow {
+
+void ResetGameStatics() {
+    AnalyticsManager::ResetStatics();
+    GameManager::ResetStatics();
+    Income::ResetStatics();
+    Lvl::ResetStatics();
+    UpdateData::ResetStatics();
+    GameData::ResetStatics();
+    PlantButton::ResetStatics();
+    Tutorial::ResetStatics();
+    UIManager::ResetStatics();
+    SaveManager::ResetStatics();
+    TimeBoostOffline::ResetStatics();
+    RateMe::ResetStatics();
+    SoundManager::ResetStatics();
+    StatisticsManager::ResetStatics();
+    StatisticsScreen::ResetStatics();
+    VibrationsManager::ResetStatics();
+}
+
+}  // namespace quillow

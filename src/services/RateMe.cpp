@@ -1,0 +1,39 @@
+#include "services/RateMe.h"
+
+#include "platform/GameObject.h"
+#include "platform/Platform.h"
+#include "services/SoundManager.h"
+
+namespace quillow {
+
+void RateMe::Start() {
+    rateButtonPressed = platform().prefs->GetInt("RatePressed") != 0;
+}
+
+void RateMe::ShowRatePanel() {
+    if (ratePanel != nullptr) {
+        ratePanel->SetActive(true);
+    }
+    if (SoundManager::Instance != nullptr) {
+        SoundManager::Instance->PlaySound(Sounds::RateMePanelAppear);
+    }
+}
+
+void RateMe::OnClick_Never() {
+    platform().prefs->SetInt("RatePressed", 1);
+    rateButtonPressed = true;
+}
+
+void RateMe::OnClick_Later() {
+    if (SoundManager::Instance != nullptr) {
+        SoundManager::Instance->PlaySound(Sounds::ButtonClick);
+    }
+}
+
+void RateMe::OnDestroy() {
+    if (In == this) {
+        In = nullptr;
+    }
+}
+
+}  // namespace quillow
