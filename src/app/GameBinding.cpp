@@ -72,7 +72,11 @@ GameBinding QuillowGame(const std::filesystem::path& gameDataDir) {
 
 std::filesystem::path GameDataDir() {
 #ifdef QUILLOW_HAS_ASSET_LOCATOR
-    return FindDataDir();
+    std::string error;
+    if (auto found = FindDataDir(&error)) {
+        return *found;
+    }
+    throw std::runtime_error(error);
 #else
     return QUILLOW_SOURCE_DATA_DIR;
 #endif
