@@ -72,7 +72,12 @@ GameBinding QuillowGame(const std::filesystem::path& gameDataDir) {
 
 std::filesystem::path GameDataDir() {
 #ifdef QUILLOW_HAS_ASSET_LOCATOR
-    return FindDataDir();
+    std::string error;
+    const auto found = FindDataDir(&error);
+    if (!found) {
+        throw std::runtime_error(error);
+    }
+    return *found;
 #else
     return QUILLOW_SOURCE_DATA_DIR;
 #endif
