@@ -15,7 +15,6 @@
 #include "app/ScriptError.h"
 #include "app/ScriptRunner.h"
 #include "app/ScriptTool.h"
-#include "platform/DataFolder.h"
 #include "platform/Engine.h"
 
 #if defined(QUILLOW_HAS_DESKTOP) && __has_include("platform/desktop/DesktopGame.h")
@@ -47,14 +46,15 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
     return std::make_pair(w, h);
 }
 
-int RunShot(const std::string& out, const ScriptOptions& options, const std::string& size) {
+int RunShot(const std::filesystem::path& assets, const std::string& out,
+            const ScriptOptions& options, const std::string& size) {
     const auto pixels = ParseSize(size);
     if (!pixels) {
         std::cerr << "quillow shot: error: --size \"" << size
                   << "\" is not WIDTHxHEIGHT with sides from 16 to 8192\n";
         return 2;
     }
-    const GameBinding game = QuillowGame(GameDataDir());
+    const GameBinding game = QuillowGame(assets);
     try {
         const GameSession::Options sessionOptions = SessionOptionsFor(options);
         std::optional<Script> script;
@@ -68,7 +68,7 @@ int RunShot(const std::string& out, const ScriptOptions& options, const std::str
             runner.Run(*script);
         }
         std::string error;
-        if (!RenderSceneToPng(session.engine(), GameDataDir(), pixels->first, pixels->second, out,
+        if (!RenderSceneToPng(session.engine(), assets, pixels->first, pixels->second, out,
                               &error)) {
             std::cerr << "quillow shot: error: " << error << '\n';
             return 2;
@@ -87,16 +87,17 @@ int RunShot(const std::string& out, const ScriptOptions& options, const std::str
 }
 #endif
 
-int Play(const std::string& dataDir, std::optional<uint64_t> seed) {
+int Play(const std::filesystem::path& assets, const std::string& dataDir,
+         std::optional<uint64_t> seed) {
 #ifdef QUILLOW_HAS_DESKTOP_GAME
-    const GameBinding game = QuillowGame(GameDataDir());
+    const GameBinding game = QuillowGame(assets);
     if (!game.registerScenes) {
         std::cerr << "quillow: error: this build carries no game scenes to play\n";
         return 2;
     }
     DesktopGameOptions options;
-    options.dataDir = dataDir.empty() ? DataFolder::DefaultRoot() : std::filesystem::path(dataDir);
-    options.assetsDir = GameDataDir();
+    options.dataDir = dataDir;
+    options.assetsDir = assets;
     options.seed = seed.value_or(0);
     return RunDesktopGame(options, [&game](Engine& engine) {
         if (game.resetStatics) {
@@ -106,6 +107,7 @@ int Play(const std::string& dataDir, std::optional<uint64_t> seed) {
         engine.LoadScene(game.firstScene);
     });
 #else
+    (void)assets;
     (void)dataDir;
     (void)seed;
     std::cerr << "quillow: this build has no window to play in (it was built without the desktop "
@@ -171,24 +173,33 @@ int RunCli(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
 
-    if (*scriptCommand) {
-        LogToStandardError(spdlog::level::warn);
-        script.dataDir = scriptDataDir;
-        return RunScriptTool(script, QuillowGame(GameDataDir()), std::cin, std::cout, std::cerr);
-    }
     if (*formatCommand) {
         std::ios::sync_with_stdio(false);
         return RunFormatTool(formatValues, std::cin, std::cout, std::cerr);
     }
+    bool headless = scriptCommand->parsed();
+#ifdef QUILLOW_HAS_DESKTOP_GAME
+    headless = headless || shotCommand->parsed();
+#endif
+    LogToStandardError(headless ? spdlog::level::warn : spdlog::level::info);
+    std::filesystem::path assets;
+    try {
+        assets = GameDataDir();
+    } catch (const std::exception& e) {
+        std::cerr << "quillow: error: " << e.what() << '\n';
+        return 2;
+    }
+    if (*scriptCommand) {
+        script.dataDir = scriptDataDir;
+        return RunScriptTool(script, QuillowGame(assets), std::cin, std::cout, std::cerr);
+    }
 #ifdef QUILLOW_HAS_DESKTOP_GAME
     if (*shotCommand) {
-        LogToStandardError(spdlog::level::warn);
         shot.dataDir = shotDataDir;
-        return RunShot(shotOut, shot, shotSize);
+        return RunShot(assets, shotOut, shot, shotSize);
     }
 #endif
-    LogToStandardError(spdlog::level::info);
-    return Play(playDataDir, playSeed);
+    return Play(assets, playDataDir, playSeed);
 }
 
 }  // namespace quillow

@@ -73,10 +73,11 @@ GameBinding QuillowGame(const std::filesystem::path& gameDataDir) {
 std::filesystem::path GameDataDir() {
 #ifdef QUILLOW_HAS_ASSET_LOCATOR
     std::string error;
-    if (auto found = FindDataDir(&error)) {
-        return *found;
+    const auto found = FindDataDir(&error);
+    if (!found) {
+        throw std::runtime_error(error);
     }
-    throw std::runtime_error(error);
+    return *found;
 #else
     return QUILLOW_SOURCE_DATA_DIR;
 #endif

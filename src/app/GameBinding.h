@@ -34,7 +34,8 @@ struct GameBinding {
 // The real game, reading its scene values from `gameDataDir`.
 GameBinding QuillowGame(const std::filesystem::path& gameDataDir);
 
-// The folder with the game's scene values and art: the installed or source data folder.
+// The folder with the game's scene values and art: the installed or source data folder. Throws
+// std::runtime_error naming every place looked in when there is none.
 std::filesystem::path GameDataDir();
 
 }  // namespace quillow

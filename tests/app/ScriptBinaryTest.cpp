@@ -10,6 +10,7 @@
 
 #include "app/RunQuillow.h"
 #include "core/NumberSystem.h"
+#include "platform/Services.h"
 
 namespace quillow {
 namespace {
@@ -136,6 +137,26 @@ TEST(ScriptBinaryTest, TheDocumentedExampleRunsAsShown) {
     EXPECT_EQ(dumps[0]["level"]["CurrentExp"].get<double>() + 100.0 - 125.0,
               dumps[0]["coins"].get<double>());
 }
+
+#ifdef QUILLOW_HAS_DESKTOP
+TEST(ScriptBinaryTest, ShotDrawsTheScreenTheScriptEndsOn) {
+    const auto png = std::filesystem::temp_directory_path() /
+                     ("quillow-shot-test-" + std::to_string(::getpid()) + ".png");
+    const auto r =
+        RunQuillow({"shot", png.string(), "--script", "-", "--size", "270x480", "--seed", "1"},
+                   "grant 1500\nexpect objects.TextCoins.text == 1.50K\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto picture = DecodePng(process::ReadWhole(png));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->width, 270);
+    EXPECT_EQ(picture->height, 480);
+    std::filesystem::remove(png);
+
+    const auto failed = RunQuillow({"shot", png.string(), "--script", "-"}, "expect coins == 1\n");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+#endif
 
 }  // namespace
 }  // namespace quillow
