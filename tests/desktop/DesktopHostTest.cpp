@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -302,6 +304,33 @@ TEST_F(DesktopHostTest, ScreenCaptureReadsTheCanvasBack) {
     EXPECT_GT(shot.pixels[2], shot.pixels[0] + 60);
     EXPECT_NE(std::vector<uint8_t>(shot.pixels.begin(), shot.pixels.begin() + 3),
               std::vector<uint8_t>(shot.pixels.end() - 3, shot.pixels.end()));
+}
+
+TEST_F(DesktopHostTest, WithoutADisplayThereIsNoInvisibleGame) {
+    // Restores one environment variable when the test ends.
+    struct Saved {
+        std::string name;
+        std::optional<std::string> value;
+        explicit Saved(const char* n) : name(n) {
+            if (const char* v = std::getenv(n)) {
+                value = v;
+            }
+            ::unsetenv(n);
+        }
+        ~Saved() {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            }
+        }
+    };
+    Saved driver("SDL_VIDEODRIVER"), display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    DesktopGameOptions options;
+    options.dataDir = data.path();
+    options.assetsDir = AssetsDir();
+    DesktopHost host(options);
+    auto error = host.Open();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("no display"), std::string::npos) << *error;
 }
 
 TEST_F(DesktopHostTest, AnUnwritableDataFolderIsAClearError) {

@@ -115,6 +115,18 @@ std::optional<std::string> DesktopHost::Open() {
                " (is a display available? SDL_VIDEODRIVER=offscreen runs without one)";
     }
     sdlStarted_ = true;
+    // SDL falls back on an invisible window when there is no display; playing in it would leave the
+    // player looking at nothing, so that is only done when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                                 std::strcmp(driver, "dummy") == 0);
+    if (invisible && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
+        return std::string(
+            "cannot open a window: no display was found (DISPLAY and WAYLAND_DISPLAY are not set, "
+            "or "
+            "the display cannot be reached); SDL_VIDEODRIVER=offscreen runs without one");
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Touch comes in as touch events; the mouse events SDL makes up from them would double it.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -128,9 +140,7 @@ std::optional<std::string> DesktopHost::Open() {
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
     // Without a display (the offscreen driver) there is no GPU to ask for; draw in software.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool offscreen = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
-    if (offscreen) {
+    if (invisible) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     } else {
         renderer_ =
