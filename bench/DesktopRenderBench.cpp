@@ -1,8 +1,12 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "app/GameBinding.h"
@@ -13,6 +17,25 @@
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/headless/HeadlessHost.h"
+
+// Counts heap allocations, so the benchmark can report how many one drawn frame makes.
+// GCC cannot see that these replacements pair malloc with free on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<int64_t> gAllocations{0};
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace quillow {
 namespace {
@@ -68,11 +91,17 @@ void BM_DrawFullFarm(benchmark::State& state) {
         double now = host.engine().time().unscaledTime;
         drawer.Draw(*host.engine().scene(), now, box);  // warm the caches
         SDL_RenderFlush(renderer);
+        int64_t frames = 0;
+        const int64_t allocationsBefore = gAllocations.load();
         for (auto _ : state) {
             now += 1.0 / 60.0;
             drawer.Draw(*host.engine().scene(), now, box);
             SDL_RenderFlush(renderer);
+            ++frames;
         }
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(gAllocations.load() - allocationsBefore) /
+            static_cast<double>(std::max<int64_t>(frames, 1));
         state.counters["draw_calls"] = drawer.drawCalls();
         state.counters["rasterisations"] = static_cast<double>(drawer.sprites().rasterisations());
     }

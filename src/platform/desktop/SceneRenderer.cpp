@@ -58,13 +58,6 @@ float Unit(uint32_t h) {
     return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
 }
 
-int FontBucket(float pixels) {
-    if (pixels <= 16.0f) {
-        return static_cast<int>(std::lround(pixels));
-    }
-    return static_cast<int>(std::lround(std::exp2(std::round(std::log2(pixels) * 12.0f) / 12.0f)));
-}
-
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetsDir)
@@ -292,7 +285,7 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, int texWidth, int texHeight,
     const Vec2 c = box_.CanvasToOutput(world.Apply(center));
     const float w = half.x * 2.0f * place.unitX;
     const float h = half.y * 2.0f * place.unitY;
-    const SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+    SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
     ++drawCalls_;
     if (texture == nullptr) {
         const bool axisAligned = std::fabs(place.angle) < 0.01;
@@ -318,6 +311,14 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, int texWidth, int texHeight,
     SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
     SDL_SetTextureAlphaMod(texture, ToByte(tint.a));
     const bool whole = u0 <= 0.0f && v0 <= 0.0f && u1 >= 1.0f && v1 >= 1.0f;
+    if (whole && std::fabs(w - static_cast<float>(texWidth)) < 1.0f &&
+        std::fabs(h - static_cast<float>(texHeight)) < 1.0f) {
+        // Within a pixel of the texture's own size: draw it at exactly that size on whole pixels,
+        // which the software renderer copies without resampling.
+        dst = {std::round(c.x - static_cast<float>(texWidth) * 0.5f),
+               std::round(c.y - static_cast<float>(texHeight) * 0.5f), static_cast<float>(texWidth),
+               static_cast<float>(texHeight)};
+    }
     SDL_Rect src{static_cast<int>(std::lround(u0 * texWidth)),
                  static_cast<int>(std::lround(v0 * texHeight)),
                  std::max(1, static_cast<int>(std::lround((u1 - u0) * texWidth))),
@@ -404,8 +405,10 @@ void SceneRenderer::DrawText(const GameObject& object, const Text& text, const A
     if (exactPixels < 3.0f || place.unitX <= 0.0f) {
         return;
     }
-    const int bucket = FontBucket(exactPixels);
-    const float k = exactPixels / static_cast<float>(bucket);
+    // Glyphs are rendered at the nearest whole pixel size and drawn unscaled (k = 1), which is
+    // both sharp and the fast path.
+    const int bucket = static_cast<int>(std::lround(exactPixels));
+    const float k = 1.0f;
     const float boxWidth = object.size.x > 0.0f ? object.size.x * place.unitX / k : 0.0f;
     const TextLayout* layout = texts_.Layout(text, bucket, boxWidth);
     if (layout == nullptr) {

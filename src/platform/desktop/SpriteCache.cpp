@@ -74,14 +74,31 @@ std::optional<Vec2> SvgSize(const std::string& svg) {
     return std::nullopt;
 }
 
-// Rounds a scale up to the next step of a geometric ladder (eight steps per doubling).
-float Bucket(float scale) {
-    const float steps = std::ceil(std::log2(scale) * 8.0f - 1e-4f);
-    return std::exp2(steps / 8.0f);
-}
-
 SDL_Surface* NewRgbaSurface(int w, int h) {
     return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+}
+
+bool Opaque(SDL_Surface* surface) {
+    if (surface->format->Amask == 0) {
+        return true;
+    }
+    if (surface->format->BytesPerPixel != 4 || SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    bool opaque = true;
+    for (int y = 0; y < surface->h && opaque; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            if ((row[x] & surface->format->Amask) != surface->format->Amask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    SDL_UnlockSurface(surface);
+    return opaque;
 }
 
 float Smooth(float edge0, float edge1, float x) {
@@ -164,57 +181,104 @@ const SpriteTexture* SpriteCache::Get(std::string_view id, float pixelWidth, flo
         }
         return nullptr;
     }
-    const float need = std::max(pixelWidth / e.natural.x, pixelHeight / e.natural.y);
-    if (!(need * std::max(e.natural.x, e.natural.y) >= 1.0f)) {
+    const int w = static_cast<int>(std::lround(std::min(pixelWidth, kMaxRasterPixels)));
+    const int h = static_cast<int>(std::lround(std::min(pixelHeight, kMaxRasterPixels)));
+    if (w < 1 || h < 1) {
         return nullptr;
     }
-    // Prefer the smallest raster at least as large as asked (downscaling stays sharp), else the
-    // largest slightly smaller one (a brief upscale during an animation is not noticed).
-    Raster* best = nullptr;
+    Raster* exact = nullptr;
+    Raster* near = nullptr;
+    float nearCost = 0.0f;
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
     for (auto& r : e.rasters) {
-        if (r.scale >= need * 0.97f && r.scale <= need * 3.0f &&
-            (best == nullptr || r.scale < best->scale)) {
-            best = &r;
+        if (r.boxWidth == w && r.boxHeight == h) {
+            exact = &r;
+            break;
         }
-    }
-    if (best == nullptr) {
-        for (auto& r : e.rasters) {
-            if (r.scale >= need * 0.8f && r.scale < need * 0.97f &&
-                (best == nullptr || r.scale > best->scale)) {
-                best = &r;
+        const float rx = static_cast<float>(r.boxWidth) / static_cast<float>(w);
+        const float ry = static_cast<float>(r.boxHeight) / static_cast<float>(h);
+        const float shape = std::fabs(
+            static_cast<float>(r.boxWidth) / static_cast<float>(r.boxHeight) / aspect - 1.0f);
+        if (rx >= 0.8f && rx <= 3.0f && ry >= 0.8f && ry <= 3.0f && shape < 0.05f) {
+            // Larger rasters scale down sharply; smaller ones only blur a little.
+            const float cost = rx >= 1.0f ? rx - 1.0f : (1.0f - rx) * 4.0f;
+            if (near == nullptr || cost < nearCost) {
+                near = &r;
+                nearCost = cost;
             }
         }
     }
-    if (best == nullptr) {
-        float scale = Bucket(need);
-        scale = std::min(scale, kMaxRasterPixels / std::max(e.natural.x, e.natural.y));
-        const int w = std::max(1, static_cast<int>(std::lround(e.natural.x * scale)));
-        const int h = std::max(1, static_cast<int>(std::lround(e.natural.y * scale)));
-        SDL_RWops* rw = SDL_RWFromConstMem(e.svg.data(), static_cast<int>(e.svg.size()));
-        SDL_Surface* surface = rw != nullptr ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
-        if (rw != nullptr) {
-            SDL_RWclose(rw);
+    if (exact == nullptr && near != nullptr) {
+        auto it = std::find_if(e.wanted.begin(), e.wanted.end(),
+                               [&](const Wanted& x) { return x.width == w && x.height == h; });
+        if (it == e.wanted.end()) {
+            e.wanted.erase(
+                std::remove_if(e.wanted.begin(), e.wanted.end(),
+                               [&](const Wanted& x) { return frame_ - x.lastFrame > 30; }),
+                e.wanted.end());
+            e.wanted.push_back({w, h, 0, -1});
+            it = e.wanted.end() - 1;
         }
-        ++rasterisations_;
-        if (surface == nullptr) {
-            spdlog::warn("sprite \"{}\" could not be rasterised ({}); drawing a placeholder",
-                         std::string(id), IMG_GetError());
-            e.exists = false;
-            e.warned = true;
-            return nullptr;
+        if (it->lastFrame != frame_) {
+            it->lastFrame = frame_;
+            ++it->frames;
         }
-        Raster r;
-        r.scale = scale;
-        r.texture = Upload(surface);
-        SDL_FreeSurface(surface);
-        if (r.texture.texture == nullptr) {
-            return nullptr;
+        if (it->frames < 3) {
+            near->lastUsed = frame_;
+            return &near->texture;
         }
-        e.rasters.push_back(r);
-        best = &e.rasters.back();
+        e.wanted.erase(it);
     }
-    best->lastUsed = frame_;
-    return &best->texture;
+    if (exact == nullptr) {
+        exact = Rasterise(e, id, w, h);
+        if (exact == nullptr) {
+            return near != nullptr ? &near->texture : nullptr;
+        }
+    }
+    exact->lastUsed = frame_;
+    return &exact->texture;
+}
+
+SpriteCache::Raster* SpriteCache::Rasterise(Entry& e, std::string_view id, int width, int height) {
+    // Another shape than the art's own is drawn stretched, so it is rasterised stretched: the root
+    // element's last width, height and preserveAspectRatio attributes are the ones that count.
+    const float shape =
+        (static_cast<float>(width) / static_cast<float>(height)) / (e.natural.x / e.natural.y);
+    std::string stretched;
+    if (std::fabs(shape - 1.0f) > 0.015f) {
+        const size_t open = e.svg.find("<svg");
+        const size_t close = open == std::string::npos ? std::string::npos : e.svg.find('>', open);
+        if (close != std::string::npos) {
+            stretched = e.svg;
+            stretched.insert(close, " width=\"" + std::to_string(width) + "\" height=\"" +
+                                        std::to_string(height) + "\" preserveAspectRatio=\"none\"");
+        }
+    }
+    const std::string& source = stretched.empty() ? e.svg : stretched;
+    SDL_RWops* rw = SDL_RWFromConstMem(source.data(), static_cast<int>(source.size()));
+    SDL_Surface* surface = rw != nullptr ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+    if (rw != nullptr) {
+        SDL_RWclose(rw);
+    }
+    ++rasterisations_;
+    if (surface == nullptr) {
+        spdlog::warn("sprite \"{}\" could not be rasterised ({}); drawing a placeholder",
+                     std::string(id), IMG_GetError());
+        e.exists = false;
+        e.warned = true;
+        return nullptr;
+    }
+    Raster r;
+    r.boxWidth = width;
+    r.boxHeight = height;
+    r.texture = Upload(surface);
+    SDL_FreeSurface(surface);
+    if (r.texture.texture == nullptr) {
+        return nullptr;
+    }
+    r.lastUsed = frame_;
+    e.rasters.push_back(r);
+    return &e.rasters.back();
 }
 
 SpriteTexture SpriteCache::Upload(SDL_Surface* surface) {
@@ -226,7 +290,9 @@ SpriteTexture SpriteCache::Upload(SDL_Surface* surface) {
     }
     t.width = surface->w;
     t.height = surface->h;
-    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    // A picture without transparent pixels (the background) is copied, not blended: much faster
+    // in software. Its alpha modulation then has no effect, which such pictures are not drawn with.
+    SDL_SetTextureBlendMode(t.texture, Opaque(surface) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
     textureBytes_ += static_cast<size_t>(t.width) * t.height * 4;
     return t;

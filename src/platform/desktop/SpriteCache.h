@@ -24,10 +24,12 @@ struct SpriteTexture {
     int height = 0;
 };
 
-// Rasterises the SVG sprites of the art folder with SDL2_image at the size they are drawn and keeps
-// the results per (id, size). Rasterising is slow (milliseconds for a panel), so a request is
-// served from a cached raster that is up to 25 % smaller or three times larger than asked, and
-// only otherwise rasterised anew at a size rounded up to a step of about 9 %.
+// Rasterises the SVG sprites of the art folder with SDL2_image at the pixel size they are drawn
+// and keeps the results per (id, size), so that a steady picture is copied pixel for pixel (the
+// fast path in software). A size other than the art's own shape is rasterised stretched. A size
+// that keeps changing (a scale animation) is served from a cached raster up to 25 % smaller or
+// three times larger while it changes, and rasterised exactly once it has been asked for in three
+// frames; rasterising is slow (milliseconds for a panel).
 // Textures belong to the renderer given at construction: destroy this cache before it.
 class SpriteCache {
   public:
@@ -36,8 +38,8 @@ class SpriteCache {
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
-    // A raster covering at least about w x h pixels with the sprite's own aspect, or null when the
-    // sprite has no SVG (logged once per id) or the size is below a pixel.
+    // A raster of about w x h pixels (exactly, once the size is steady), or null when the sprite
+    // has no SVG (logged once per id) or the size is below a pixel.
     const SpriteTexture* Get(std::string_view id, float pixelWidth, float pixelHeight);
     // The size of the sprite's viewBox, or nullopt when there is no such sprite.
     std::optional<Vec2> NaturalSize(std::string_view id);
@@ -62,9 +64,18 @@ class SpriteCache {
 
   private:
     struct Raster {
-        float scale = 0.0f;  // pixels per viewBox unit
+        int boxWidth =
+            0;  // the size asked for; the texture has it, or the art's shape fitted in it
+        int boxHeight = 0;
         SpriteTexture texture;
         int64_t lastUsed = 0;
+    };
+    // A size asked for that no raster has exactly yet.
+    struct Wanted {
+        int width = 0;
+        int height = 0;
+        int frames = 0;
+        int64_t lastFrame = -1;
     };
     struct Entry {
         bool exists = false;
@@ -72,6 +83,7 @@ class SpriteCache {
         std::string svg;
         Vec2 natural;
         std::vector<Raster> rasters;
+        std::vector<Wanted> wanted;
         std::unordered_map<std::string, std::string> variants;  // suffix -> id, "" when none
     };
     struct StringHash {
@@ -80,6 +92,7 @@ class SpriteCache {
     };
 
     Entry& Lookup(std::string_view id);
+    Raster* Rasterise(Entry& e, std::string_view id, int width, int height);
     SpriteTexture Upload(SDL_Surface* surface);
     void Free(SpriteTexture& texture);
 
