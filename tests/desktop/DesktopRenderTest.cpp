@@ -12,6 +12,7 @@
 #include "platform/desktop/DemoFarm.h"
 #include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/Letterbox.h"
+#include "platform/desktop/SpriteCache.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace quillow {
@@ -297,6 +298,57 @@ TEST(AnimationPoseTest, StatesSettleAndWalkingMirrorsByX) {
         EXPECT_EQ(sawWalkFrame, c.walking);
         EXPECT_EQ(sawOffset, c.walking);
     }
+}
+
+}  // namespace
+}  // namespace quillow
+
+namespace quillow {
+namespace {
+
+// A software renderer on a small picture, for the caches.
+struct SoftwareTarget {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ~SoftwareTarget() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+};
+
+TEST(SpriteCacheTest, SteadySizesAreRasterisedOnceAndExactlyAnimationsReuse) {
+    SoftwareTarget target;
+    SpriteCache cache(target.renderer, testing::AssetsDir() / "art");
+    for (int frame = 0; frame < 10; ++frame) {
+        const SpriteTexture* t = cache.Get("coin", 100.0f, 100.0f);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width, 100);
+        cache.EndFrame();
+    }
+    EXPECT_EQ(cache.rasterisations(), 1);
+    // A scale animation growing by 1 % a frame: served from nearby rasters, not one per frame.
+    for (int frame = 1; frame <= 30; ++frame) {
+        const float side = 100.0f * (1.0f + 0.01f * static_cast<float>(frame));
+        ASSERT_NE(cache.Get("coin", side, side), nullptr);
+        cache.EndFrame();
+    }
+    EXPECT_LT(cache.rasterisations(), 6);
+    // Once it settles, the exact size arrives within three frames.
+    const SpriteTexture* settled = nullptr;
+    for (int frame = 0; frame < 3; ++frame) {
+        settled = cache.Get("coin", 137.0f, 137.0f);
+        cache.EndFrame();
+    }
+    ASSERT_NE(settled, nullptr);
+    EXPECT_EQ(settled->width, 137);
+    // Another shape than the art's is rasterised stretched to it.
+    const SpriteTexture* wide = cache.Get("coin", 240.0f, 60.0f);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->width, 240);
+    EXPECT_EQ(wide->height, 60);
+    EXPECT_EQ(cache.Get("no_such_sprite", 50.0f, 50.0f), nullptr);
+    EXPECT_EQ(cache.Get("../art/coin", 50.0f, 50.0f), nullptr);
+    EXPECT_EQ(cache.Get("coin", 0.3f, 0.3f), nullptr);
 }
 
 }  // namespace
