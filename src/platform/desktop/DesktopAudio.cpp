@@ -10,7 +10,13 @@ DesktopAudio::DesktopAudio() : mixer_(44100), device_(mixer_) {
     synth_ = std::thread([this] {
         const SoundSynth synth(mixer_.SampleRate());
         for (std::string_view name : SoundSynth::ClipNames()) {
+            if (stopping_.load()) {
+                return;
+            }
             mixer_.AddClip(name, synth.Render(name));
+        }
+        if (stopping_.load()) {
+            return;
         }
         mixer_.AddClip(kMusicClip, synth.RenderMusic());
         ready_.store(true);
@@ -18,6 +24,7 @@ DesktopAudio::DesktopAudio() : mixer_(44100), device_(mixer_) {
 }
 
 DesktopAudio::~DesktopAudio() {
+    stopping_.store(true);
     if (synth_.joinable()) {
         synth_.join();
     }

@@ -60,6 +60,8 @@ class DesktopAudio : public AudioOutput {
     SdlAudioOutput device_;
     std::thread synth_;
     std::atomic<bool> ready_{false};
+    // Closing during start-up stops the synthesis at the next clip instead of waiting for all.
+    std::atomic<bool> stopping_{false};
     std::optional<Loop> pendingLoop_;
     std::optional<int> musicSource_;
     std::set<std::string> warned_;
