@@ -418,12 +418,11 @@ void SceneRenderer::DrawText(const GameObject& object, const Text& text, const A
     const float top = layout->height * k / place.unitY * 0.5f;
     const float o = layout->outlinePixels;
     for (const auto& piece : layout->pieces) {
-        Color tint = piece.color;
-        tint.a *= alpha;
+        // The pieces carry their colours; only the opacity is applied here.
+        const Color tint{1.0f, 1.0f, 1.0f, std::clamp(piece.color.a * base.a * alpha, 0.0f, 1.0f)};
         if (piece.outline) {
             const TextTexture& t = *piece.outline;
-            Color ink = TextCache::kOutlineColor;
-            ink.a = tint.a;
+            const Color ink = tint;
             const Vec2 centre{left + (piece.x - o + t.width * 0.5f) * k / place.unitX,
                               top - (piece.y - o + t.height * 0.5f) * k / place.unitY};
             DrawQuad(t.texture, t.width, t.height, m, centre,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
 
 namespace quillow {
@@ -14,6 +15,10 @@ namespace {
 
 constexpr int64_t kLayoutEvictFrames = 120;
 constexpr int64_t kTextureEvictFrames = 300;
+
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 float Luminance(const Color& c) {
     return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
@@ -101,9 +106,12 @@ TTF_Font* TextCache::Font(int pixels, bool bold, int outline) {
 }
 
 std::shared_ptr<TextTexture> TextCache::Render(const std::string& text, int pixels, bool bold,
-                                               int outline) {
+                                               int outline, const Color& color) {
+    const SDL_Color ink{ToByte(color.r), ToByte(color.g), ToByte(color.b), 255};
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%02x%02x%02x", ink.r, ink.g, ink.b);
     std::string key =
-        std::to_string(pixels) + (bold ? "b" : "r") + std::to_string(outline) + "|" + text;
+        std::to_string(pixels) + (bold ? "b" : "r") + std::to_string(outline) + colour + "|" + text;
     auto it = textures_.find(key);
     if (it != textures_.end()) {
         it->second.lastUsed = frame_;
@@ -113,8 +121,7 @@ std::shared_ptr<TextTexture> TextCache::Render(const std::string& text, int pixe
     if (font == nullptr) {
         return nullptr;
     }
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), ink);
     ++renders_;
     if (surface == nullptr) {
         return nullptr;
@@ -138,13 +145,16 @@ const TextLayout* TextCache::Layout(const Text& label, int fontPixels, float box
         return nullptr;
     }
     const int box = std::max(0, static_cast<int>(std::lround(boxWidth)));
+    // The label's opacity is applied when drawing, so a fading label keeps its layout.
+    Color opaque = label.color;
+    opaque.a = 1.0f;
     CachedLayout& entry = layouts_[&label];
-    if (entry.lastUsed == 0 || entry.text != label.text || !(entry.color == label.color) ||
+    if (entry.lastUsed == 0 || entry.text != label.text || !(entry.color == opaque) ||
         entry.fontPixels != fontPixels || entry.boxWidth != box ||
         entry.alignment != label.alignment || entry.richText != label.richText ||
         entry.bold != label.bold) {
         entry.text = label.text;
-        entry.color = label.color;
+        entry.color = opaque;
         entry.fontPixels = fontPixels;
         entry.boxWidth = box;
         entry.alignment = label.alignment;
@@ -262,9 +272,11 @@ void TextCache::Build(CachedLayout& entry) {
         for (size_t i = 0; i < merged.size(); ++i) {
             if (!merged[i].text.empty()) {
                 TextLayout::Piece piece;
-                piece.fill = Render(merged[i].text, entry.fontPixels, entry.bold, 0);
+                piece.fill =
+                    Render(merged[i].text, entry.fontPixels, entry.bold, 0, merged[i].color);
                 if (Luminance(merged[i].color) > 0.55f) {
-                    piece.outline = Render(merged[i].text, entry.fontPixels, entry.bold, outline);
+                    piece.outline = Render(merged[i].text, entry.fontPixels, entry.bold, outline,
+                                           kOutlineColor);
                 }
                 piece.x = px;
                 piece.y = static_cast<float>(li) * lineSkip;

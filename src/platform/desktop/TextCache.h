@@ -18,7 +18,7 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace quillow {
 
-// One rendered run of text, white, to be tinted with its colour when drawn.
+// One rendered run of text in its own colour (a label's opacity is applied when it is drawn).
 struct TextTexture {
     SDL_Texture* texture = nullptr;
     int width = 0;
@@ -38,7 +38,8 @@ struct TextLayout {
         std::shared_ptr<TextTexture> outline;  // drawn first in the outline colour, or null
         float x = 0.0f;
         float y = 0.0f;
-        Color color;
+        Color
+            color;  // its opacity comes from rich-text tags; the label's own is applied on drawing
     };
     std::vector<Piece> pieces;
     float height = 0.0f;
@@ -47,7 +48,8 @@ struct TextLayout {
 };
 
 // Lays out and renders labels with SDL2_ttf (DejaVu Sans, bold or regular) and keeps the result
-// until the label's text, colour, size, box or alignment changes. Light text gets a dark outline
+// until the label's text, colour (its opacity aside), size, box or alignment changes; rendered
+// runs are shared per (text, size, colour). Light text gets a dark outline
 // so that it reads on the bright art. Without a font file, texts are not drawn (logged once).
 class TextCache {
   public:
@@ -92,8 +94,8 @@ class TextCache {
     };
 
     TTF_Font* Font(int pixels, bool bold, int outline);
-    std::shared_ptr<TextTexture> Render(const std::string& text, int pixels, bool bold,
-                                        int outline);
+    std::shared_ptr<TextTexture> Render(const std::string& text, int pixels, bool bold, int outline,
+                                        const Color& color);
     void Build(CachedLayout& entry);
 
     SDL_Renderer* renderer_;
