@@ -26,60 +26,48 @@ int KeyFromName(const std::string& name) {
     for (char ch : name) {
         lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
     }
-    if (lower == "escape") return Key::Escape;
-    if (lower == "space") return Key::Space;
-    if (lower == "return" || lower == "enter") return Key::Return;
-    if (lower == "backspace") return Key::Backspace;
-    if (lower == "f1") return Key::F1;
+    if (lower == "escape")
+        return Key::Escape;
+    if (lower == "space")
+        return Key::Space;
+    if (lower == "return" || lower == "enter")
+        return Key::Return;
+    if (lower == "backspace")
+        return Key::Backspace;
+    if (lower == "f1")
+        return Key::F1;
     return -1;
 }
 
 namespace {
 
-bool InsideRect(const GameObject& o, Vec2 world) {
-    if (o.size.x <= 0.0f || o.size.y <= 0.0f) {
-        return false;
-    }
-    const Vec2 local = o.LocalToWorld().Inverse().Apply(world);
-    return std::fabs(local.x) <= o.size.x * 0.5f && std::fabs(local.y) <= o.size.y * 0.5f;
-}
-
 bool TakesPointer(const GameObject& o, Vec2 world) {
     for (const auto& c : o.components()) {
-        if (!c->enabled()) {
-            continue;
-        }
-        if (auto* img = dynamic_cast<Image*>(c.get())) {
-            if (img->raycastTarget && InsideRect(o, world)) {
-                return true;
-            }
-        } else if (auto* txt = dynamic_cast<Text*>(c.get())) {
-            if (txt->raycastTarget && InsideRect(o, world)) {
-                return true;
-            }
-        } else if (auto* col = dynamic_cast<BoxCollider2D*>(c.get())) {
-            if (col->receivesPointer && col->ContainsPoint(world)) {
-                return true;
-            }
+        if (c->enabled() && c->TakesPointerAt(world)) {
+            return true;
         }
     }
     return false;
 }
 
-void Hit(const GameObject& o, Vec2 world, GameObject*& best) {
+// The topmost target in this subtree: the last one in depth-first order, found by walking that
+// order backwards and stopping at the first hit.
+GameObject* Hit(const GameObject& o, Vec2 world) {
     if (!o.activeSelf()) {
-        return;
+        return nullptr;
     }
-    if (auto* group = o.GetComponent<CanvasGroup>(); group != nullptr && group->enabled() &&
-                                                       !group->blocksRaycasts) {
-        return;
+    for (const auto& c : o.components()) {
+        if (c->PassesPointerThrough()) {
+            return nullptr;
+        }
     }
-    if (TakesPointer(o, world)) {
-        best = const_cast<GameObject*>(&o);
+    const auto& children = o.children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (GameObject* hit = Hit(**child, world)) {
+            return hit;
+        }
     }
-    for (const auto& child : o.children()) {
-        Hit(*child, world, best);
-    }
+    return TakesPointer(o, world) ? const_cast<GameObject*>(&o) : nullptr;
 }
 
 // The first object from `start` upward with an active handler of kind H.
@@ -125,18 +113,36 @@ std::vector<GameObject*> Chain(GameObject* o) {
 
 }  // namespace
 
-GameObject* Input::RaycastTarget(Scene& scene, Vec2 point) {
-    GameObject* best = nullptr;
-    for (const auto& root : scene.roots()) {
-        Hit(*root, point, best);
+bool PointInRect(const GameObject& o, Vec2 world) {
+    if (o.size.x <= 0.0f || o.size.y <= 0.0f) {
+        return false;
     }
-    return best;
+    const Vec2 local = o.LocalToWorld().Inverse().Apply(world);
+    return std::fabs(local.x) <= o.size.x * 0.5f && std::fabs(local.y) <= o.size.y * 0.5f;
 }
 
-void Input::QueuePointerDown(Vec2 position) { queue_.push_back({Kind::Down, position, 0}); }
-void Input::QueuePointerMove(Vec2 position) { queue_.push_back({Kind::Move, position, 0}); }
-void Input::QueuePointerUp(Vec2 position) { queue_.push_back({Kind::Up, position, 0}); }
-void Input::QueueKeyDown(int key) { queue_.push_back({Kind::Key, {}, key}); }
+GameObject* Input::RaycastTarget(Scene& scene, Vec2 point) {
+    const auto& roots = scene.roots();
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
+        if (GameObject* hit = Hit(**root, point)) {
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+void Input::QueuePointerDown(Vec2 position) {
+    queue_.push_back({Kind::Down, position, 0});
+}
+void Input::QueuePointerMove(Vec2 position) {
+    queue_.push_back({Kind::Move, position, 0});
+}
+void Input::QueuePointerUp(Vec2 position) {
+    queue_.push_back({Kind::Up, position, 0});
+}
+void Input::QueueKeyDown(int key) {
+    queue_.push_back({Kind::Key, {}, key});
+}
 
 void Input::Dispatch(Scene& scene) {
     auto events = std::move(queue_);
@@ -174,7 +180,8 @@ void Input::UpdateHover(Scene& scene, Vec2 p) {
     }
     for (GameObject* o : newChain) {
         if (std::find(oldChain.begin(), oldChain.end(), o) == oldChain.end()) {
-            Send<IPointerEnterHandler>(o, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data_); });
+            Send<IPointerEnterHandler>(o,
+                                       [&](IPointerEnterHandler& h) { h.OnPointerEnter(data_); });
         }
     }
 }
@@ -235,7 +242,8 @@ void Input::HandleUp(Scene& scene, Vec2 p) {
     }
     GameObject* clickTarget = HandlerObject<IPointerClickHandler>(data_.pointerEnter);
     if (pressed != nullptr && pressed == clickTarget && data_.eligibleForClick) {
-        Send<IPointerClickHandler>(pressed, [&](IPointerClickHandler& h) { h.OnPointerClick(data_); });
+        Send<IPointerClickHandler>(pressed,
+                                   [&](IPointerClickHandler& h) { h.OnPointerClick(data_); });
     }
     if (data_.pointerDrag != nullptr && data_.dragging) {
         Send<IEndDragHandler>(data_.pointerDrag, [&](IEndDragHandler& h) { h.OnEndDrag(data_); });

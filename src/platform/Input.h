@@ -56,6 +56,9 @@ struct IEndDragHandler {
     virtual void OnEndDrag(PointerEventData& e) = 0;
 };
 
+// Whether a world point lies inside the object's rectangle (`size`, centred, transformed).
+bool PointInRect(const GameObject& object, Vec2 world);
+
 // Key codes: lower-case letters and digits are their ASCII codes.
 namespace Key {
 constexpr int Escape = 27;
@@ -72,7 +75,7 @@ int KeyFromName(const std::string& name);
 // pointer, drag events to the object the drag began on. A handler is looked for on the hit
 // object first and then up through its parents.
 class Input {
-public:
+  public:
     // --- injection by a back end (positions in canvas units) ---
     void QueuePointerDown(Vec2 position);
     void QueuePointerMove(Vec2 position);
@@ -100,7 +103,7 @@ public:
     void Forget(const GameObject* object);
     bool HasQueuedEvents() const { return !queue_.empty(); }
 
-private:
+  private:
     enum class Kind { Down, Move, Up, Key };
     struct Raw {
         Kind kind;

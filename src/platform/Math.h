@@ -18,7 +18,9 @@ struct Vec2 {
     float Length() const { return std::sqrt(x * x + y * y); }
 };
 
-inline float Distance(Vec2 a, Vec2 b) { return (a - b).Length(); }
+inline float Distance(Vec2 a, Vec2 b) {
+    return (a - b).Length();
+}
 
 // Steps from `current` toward `target` by at most `maxStep` and lands exactly on the target.
 inline Vec2 MoveTowards(Vec2 current, Vec2 target, float maxStep) {
@@ -30,8 +32,12 @@ inline Vec2 MoveTowards(Vec2 current, Vec2 target, float maxStep) {
     return current + d * (maxStep / len);
 }
 
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline Vec2 Lerp(Vec2 a, Vec2 b, float t) { return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)}; }
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec2 Lerp(Vec2 a, Vec2 b, float t) {
+    return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)};
+}
 
 struct Color {
     float r = 1.0f;
@@ -80,8 +86,14 @@ struct Affine2 {
         return r;
     }
     static Affine2 Trs(Vec2 t, float degrees, Vec2 s) {
-        float rad = degrees * 3.14159265358979f / 180.0f;
-        float cs = std::cos(rad), sn = std::sin(rad);
+        // Almost every object is unrotated; cos 0 and sin 0 are exact, so skipping them changes
+        // no result.
+        float cs = 1.0f, sn = 0.0f;
+        if (degrees != 0.0f) {
+            const float rad = degrees * 3.14159265358979f / 180.0f;
+            cs = std::cos(rad);
+            sn = std::sin(rad);
+        }
         Affine2 r;
         r.a = cs * s.x;
         r.b = sn * s.x;

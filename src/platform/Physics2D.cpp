@@ -25,8 +25,9 @@ bool BoxCollider2D::ContainsPoint(Vec2 world) const {
 
 void BoxCollider2D::OnEnable() {
     auto& list = gameObject->scene()->colliders();
-    auto at = std::lower_bound(list.begin(), list.end(), state().serial,
-                               [](BoxCollider2D* c, uint64_t serial) { return c->state().serial < serial; });
+    auto at = std::lower_bound(
+        list.begin(), list.end(), state().serial,
+        [](BoxCollider2D* c, uint64_t serial) { return c->state().serial < serial; });
     list.insert(at, this);
 }
 
@@ -74,10 +75,9 @@ RaycastHit2D Raycast(Scene& scene, Vec2 origin, Vec2 direction, float maxDistanc
     }
     const Vec2 dir = direction * (1.0f / len);
     float bestT = std::numeric_limits<float>::infinity();
+    // The scene's list holds only enabled colliders of active objects (kept by OnEnable and
+    // OnDisable), so it needs no second look here.
     for (BoxCollider2D* col : scene.colliders()) {
-        if (!col->isActiveAndEnabled()) {
-            continue;
-        }
         const float t = RayBox(origin, dir, col->WorldCenter(), col->WorldHalfExtents());
         if (t < 0.0f || t > maxDistance) {
             continue;

@@ -238,7 +238,9 @@ void Builder::BuildTemplates() {
 }
 
 void Builder::BuildField() {
-    GameObject* farm = Make("Farm", canvas_);
+    // The field's objects sit right under the canvas: every level above a cell is paid for in each
+    // worker's ray query, every frame.
+    GameObject* farm = canvas_;
     const LayoutRect field = Rect("field");
     GameObject* cells = Make("Cells", farm, field);
     gameData_ = cells->AddComponent<GameData>();
@@ -270,15 +272,16 @@ void Builder::BuildField() {
         const int row = i / 10;
         GameObject* o = Make("Cell" + std::to_string(i), cells,
                              {{(column - 4.5f) * cell, (4.5f - row) * cell}, {cell, cell}});
-        AddImage(o, "soil", true)->color = soil;
+        // The collider takes the pointer; the picture need not be tested as well.
+        AddImage(o, "soil")->color = soil;
         o->AddComponent<BoxCollider2D>()->boxSize = {cell, cell};
-        auto* picking = o->AddComponent<Animator>();
         auto* plant = o->AddComponent<Plant>();
         o->AddComponent<PlantButton>();
         GameObject* cropObject = Make("Crop", o, {{0.0f, 0.0f}, {crop, crop}});
         plant->imagePlant = AddImage(cropObject, gameData_->Plants[0].spritesPlantStages[0]);
+        // One animator on the crop plays both the growth glow and the picking.
         plant->animGrowGlow = cropObject->AddComponent<Animator>();
-        plant->animPicking = picking;
+        plant->animPicking = plant->animGrowGlow;
         plant->CurrentPlantData = &gameData_->Plants[0];
     }
     // Workers are drawn in front of the cells; their container must keep an identity transform so
