@@ -35,8 +35,7 @@ void UIChoiceFactory::OnEnable() {
     Refresh();
 }
 
-void UIChoiceFactory::Refresh() {
-    const PrefStore& prefs = *platform().prefs;
+void UIChoiceFactory::ReadStoredWorlds(const PrefStore& prefs) {
     for (size_t w = 0; w < coins.size(); ++w) {
         const std::string index = std::to_string(w);
         worldLevels[w] = prefs.GetInt(index + "Lvl");
@@ -46,6 +45,10 @@ void UIChoiceFactory::Refresh() {
         }
         coins[w] = balance;
     }
+}
+
+void UIChoiceFactory::Refresh() {
+    ReadStoredWorlds(*platform().prefs);
     const int amount = SystemWorlds::In != nullptr ? SystemWorlds::In->AmountWorlds : 3;
     for (int i = 0; i < amount && i < static_cast<int>(coins.size()); ++i) {
         const auto u = static_cast<size_t>(i);

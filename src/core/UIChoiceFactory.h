@@ -9,6 +9,7 @@
 namespace quillow {
 
 class Image;
+class PrefStore;
 class Text;
 
 // The world chooser panel: each world's stored balance, and the controls of the later worlds,
@@ -34,6 +35,9 @@ class UIChoiceFactory : public Behaviour<UIChoiceFactory> {
     std::array<double, 3> coins{};
     std::array<int, 3> worldLevels{};
 
+    // The stored level and balance of every world into `worldLevels` and `coins`; missing or
+    // unreadable values read as 0.
+    void ReadStoredWorlds(const PrefStore& prefs);
     // Whether world `i` + 1 opens, from the levels last read.
     bool IsOpen(int i) const;
 
