@@ -1,5 +1,6 @@
 #include "app/GameDump.h"
 
+#include "app/RewardsDump.h"
 #include "app/StateDump.h"
 #include "core/GameManager.h"
 #include "core/Lvl.h"
@@ -152,6 +153,7 @@ void AddGameDumpSections(StateDump& dump) {
     dump.Add("plants", [](const DumpContext&) { return PlantsSection(); });
     dump.Add("cells", [](const DumpContext&) { return CellsSection(); });
     dump.Add("workers", [](const DumpContext&) { return WorkersSection(); });
+    AddRewardsDumpSections(dump);
 }
 
 }  // namespace quillow

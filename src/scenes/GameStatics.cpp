@@ -4,9 +4,11 @@
 #include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/Lvl.h"
+#include "core/SystemWorlds.h"
 #include "core/UpdateData.h"
 #include "farm/GameData.h"
 #include "farm/PlantButton.h"
+#include "feedback/Effects.h"
 #include "panels/Tutorial.h"
 #include "panels/UIManager.h"
 #include "persistence/SaveManager.h"
@@ -24,6 +26,8 @@ void ResetGameStatics() {
     GameManager::ResetStatics();
     Income::ResetStatics();
     Lvl::ResetStatics();
+    SystemWorlds::ResetStatics();
+    Effects::ResetStatics();
     UpdateData::ResetStatics();
     GameData::ResetStatics();
     PlantButton::ResetStatics();

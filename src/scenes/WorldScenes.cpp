@@ -28,6 +28,7 @@
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
+#include "scenes/RewardsScene.h"
 #include "scenes/SceneValues.h"
 #include "services/AudioSource.h"
 #include "services/RateMe.h"
@@ -154,6 +155,7 @@ void Builder::Build() {
     BuildUpgradePanel();
     BuildPanels();
     BuildRoot();
+    BuildRewardsPart(scene_, world_, v_);
 }
 
 void Builder::BuildServices() {
@@ -386,13 +388,18 @@ void Builder::BuildPanels() {
     AddText(Make("RewardCaption", window, {{0.0f, -80.0f}, {700.0f, 60.0f}}), "BONUS", 48.0f,
             kBrown);
     Button* freeCollect =
-        PanelButton(window, "buttonFreeCollect", "btn_green", {0.0f, 0.0f}, &label, "0");
+        PanelButton(window, "buttonFreeCollect", "btn_green", {-192.0f, 0.0f}, &label, "CLAIM");
     freeCollect->gameObject->tag = "Simple";
-    levelBonus->FreeButton = label;
+    freeCollect->gameObject->size.x = 370.0f;
+    freeCollect->gameObject->SetActive(false);
+    levelBonus->FreeButton =
+        AddText(Make("animatedTextReward", window, {{0.0f, -170.0f}, {600.0f, 110.0f}}), "0",
+                100.0f, kGold);
     freeCollect->AddListener([levelBonus, freeCollect] { levelBonus->GetBonusCoins(freeCollect); });
     Button* adsCollect =
-        PanelButton(window, "buttonAdsCollect", "btn_blue", {0.0f, -150.0f}, &label, "0");
+        PanelButton(window, "buttonAdsCollect", "btn_blue", {192.0f, 0.0f}, &label, "0");
     adsCollect->gameObject->tag = "Ads";
+    adsCollect->gameObject->size.x = 370.0f;
     adsCollect->gameObject->SetActive(false);
     levelBonus->AdsButton = label;
     lvl_->PanelBonusLvlUp = levelUp;
@@ -405,15 +412,16 @@ void Builder::BuildPanels() {
     textOfflineTime_ = AddText(Make("TextOfflineTime", window, {{0.0f, -60.0f}, {700.0f, 60.0f}}),
                                "", 44.0f, kBrown);
     Button* offlineFree =
-        PanelButton(window, "buttonFreeCollect", "btn_green", {0.0f, 0.0f}, &label, "0");
+        PanelButton(window, "buttonFreeCollect", "btn_green", {-192.0f, 0.0f}, &label, "0");
     offlineFree->gameObject->tag = "Simple";
+    offlineFree->gameObject->size.x = 370.0f;
     offlineBonus->FreeButton = label;
     offlineFree->AddListener(
         [offlineBonus, offlineFree] { offlineBonus->GetBonusCoins(offlineFree); });
     Button* offlineAds =
-        PanelButton(window, "buttonAdsCollect", "btn_blue", {0.0f, -150.0f}, &label, "0");
+        PanelButton(window, "buttonAdsCollect", "btn_blue", {192.0f, 0.0f}, &label, "0");
     offlineAds->gameObject->tag = "Ads";
-    offlineAds->gameObject->SetActive(false);
+    offlineAds->gameObject->size.x = 370.0f;
     offlineBonus->AdsButton = label;
 
     GameObject* rate = Panel("PanelRateMe", &window);
@@ -440,8 +448,8 @@ void Builder::BuildPanels() {
     GameObject* reward = Make("PanelReward", canvas_, {{0.0f, 0.0f}, {1080.0f, 1920.0f}});
     Button* closeReward = AddButton(reward, "", "");
     reward->GetComponent<Image>()->color = kDim;
-    GameObject* coin = Make("RewardCoin", reward, {{0.0f, 120.0f}, {300.0f, 260.0f}});
-    AddImage(coin, "coin_stack");
+    GameObject* coin = Make("RewardCoin", reward, {{0.0f, 120.0f}, {220.0f, 220.0f}});
+    AddImage(coin, "coin");
     rewardPanel_ = coin->AddComponent<MoveToCoinsTopPanel>();
     rewardPanel_->buttonClosePanelReward = closeReward;
     rewardPanel_->bottomText =
