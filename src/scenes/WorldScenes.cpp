@@ -28,6 +28,7 @@
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
+#include "scenes/BoostersScene.h"
 #include "scenes/SceneValues.h"
 #include "services/AudioSource.h"
 #include "services/RateMe.h"
@@ -520,7 +521,9 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
     for (int world = 0; world < kWorldCount; ++world) {
         engine.RegisterScene("Factory" + std::to_string(world), [dataDir, world](Scene& scene) {
             const SceneValues values = SceneValues::Load(WorldValuesFile(dataDir));
+            const SceneValues boosters = SceneValues::Load(BoostersValuesFile(dataDir));
             BuildWorldScene(scene, world, values);
+            BuildBoostersScene(scene, boosters);
         });
     }
 }
