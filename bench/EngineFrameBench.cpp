@@ -19,7 +19,8 @@ void BM_FrameOf500Objects(benchmark::State& state) {
     host.engine().RegisterScene("S", [](Scene& s) {
         for (int i = 0; i < 500; ++i) {
             auto* o = s.CreateObject("O" + std::to_string(i));
-            o->localPosition = {static_cast<float>(i % 25) * 40.0f, static_cast<float>(i / 25) * 40.0f};
+            o->localPosition = {static_cast<float>(i % 25) * 40.0f,
+                                static_cast<float>(i / 25) * 40.0f};
             o->AddComponent<Spinner>();
         }
     });
@@ -32,7 +33,10 @@ void BM_FrameOf500Objects(benchmark::State& state) {
         host.Frame();
     }
 }
-BENCHMARK(BM_FrameOf500Objects)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameOf500Objects)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace quillow

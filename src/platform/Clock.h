@@ -37,27 +37,27 @@ struct LocalTime {
 
 // The local wall clock as the platform gives it; game code never reads the system clock itself.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual LocalTime Now() const = 0;
 };
 
 // The system's clock with the machine's time zone.
 class SystemClock : public Clock {
-public:
+  public:
     LocalTime Now() const override;
 };
 
 // A clock that stands still until moved: the headless back end and tests use it.
 class ManualClock : public Clock {
-public:
+  public:
     explicit ManualClock(LocalTime start = LocalTime::FromUnixSeconds(1'800'000'000.0))
         : now_(start) {}
     LocalTime Now() const override { return now_; }
     void Set(LocalTime t) { now_ = t; }
     void Advance(double seconds) { now_ = now_.AddSeconds(seconds); }
 
-private:
+  private:
     LocalTime now_;
 };
 

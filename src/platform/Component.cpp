@@ -10,11 +10,21 @@ void CloneMap::AddComponent(const Component* from, Component* to) {
     components_[dynamic_cast<const void*>(from)] = to;
 }
 
-Engine& Component::engine() const { return gameObject->scene()->engine(); }
-Platform& Component::platform() const { return engine().platform(); }
-const GameTime& Component::Time() const { return engine().time(); }
-Input& Component::input() const { return engine().input(); }
-TweenManager& Component::Tweens() const { return engine().tweens(); }
+Engine& Component::engine() const {
+    return gameObject->scene()->engine();
+}
+Platform& Component::platform() const {
+    return engine().platform();
+}
+const GameTime& Component::Time() const {
+    return engine().time();
+}
+Input& Component::input() const {
+    return engine().input();
+}
+TweenManager& Component::Tweens() const {
+    return engine().tweens();
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) {
@@ -27,7 +37,8 @@ void Component::SetEnabled(bool value) {
 }
 
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && gameObject != nullptr && !state_.destroyed && gameObject->activeInHierarchy();
+    return enabled_ && gameObject != nullptr && !state_.destroyed &&
+           gameObject->activeInHierarchy();
 }
 
 void Component::Invoke(const std::string& method, float delay, std::function<void()> call) {
@@ -41,18 +52,28 @@ void Component::InvokeRepeating(const std::string& method, float delay, float ra
     e.scheduler().Schedule(this, method, e.time().time + delay, rate, std::move(call));
 }
 
-void Component::CancelInvoke(const std::string& method) { engine().scheduler().Cancel(this, method); }
-void Component::CancelInvoke() { engine().scheduler().CancelAll(this); }
+void Component::CancelInvoke(const std::string& method) {
+    engine().scheduler().Cancel(this, method);
+}
+void Component::CancelInvoke() {
+    engine().scheduler().CancelAll(this);
+}
 bool Component::IsInvoking(const std::string& method) const {
     return engine().scheduler().IsPending(this, method);
 }
-bool Component::IsInvoking() const { return engine().scheduler().IsPending(this); }
+bool Component::IsInvoking() const {
+    return engine().scheduler().IsPending(this);
+}
 
 uint64_t Component::StartRoutine(Routine routine) {
     Engine& e = engine();
     return e.routines().Start(this, std::move(routine), e.time().time, e.time().unscaledTime);
 }
-void Component::StopRoutine(uint64_t id) { engine().routines().Stop(id); }
-void Component::StopAllRoutines() { engine().routines().StopAll(this); }
+void Component::StopRoutine(uint64_t id) {
+    engine().routines().Stop(id);
+}
+void Component::StopAllRoutines() {
+    engine().routines().StopAll(this);
+}
 
 }  // namespace quillow

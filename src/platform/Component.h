@@ -20,7 +20,7 @@ class Platform;
 // Old-to-new pointer table filled while a template is cloned, so that components can point their
 // references at the copies inside the new object tree instead of the template's originals.
 class CloneMap {
-public:
+  public:
     void AddObject(const GameObject* from, GameObject* to) { objects_[from] = to; }
     void AddComponent(const Component* from, Component* to);
     // Rewrites `ptr` to its copy when it points into the cloned tree; leaves it alone otherwise.
@@ -44,7 +44,7 @@ public:
         }
     }
 
-private:
+  private:
     std::unordered_map<const GameObject*, GameObject*> objects_;
     std::unordered_map<const void*, Component*> components_;
 };
@@ -61,9 +61,10 @@ struct ComponentState {
 // Base of every behaviour placed on a GameObject. The engine calls the lifecycle methods; see
 // Engine.h for their order.
 class Component {
-public:
+  public:
     Component() = default;
-    Component(const Component& other) : executionOrder(other.executionOrder), enabled_(other.enabled_) {}
+    Component(const Component& other)
+        : executionOrder(other.executionOrder), enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
@@ -114,7 +115,7 @@ public:
     ComponentState& state() { return state_; }
     const ComponentState& state() const { return state_; }
 
-private:
+  private:
     bool enabled_ = true;
     ComponentState state_;
 };
@@ -122,7 +123,7 @@ private:
 // Gives a component class its clone operation by copy construction.
 template <typename T>
 class Behaviour : public Component {
-public:
+  public:
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
     }

@@ -9,7 +9,7 @@ namespace quillow {
 // The application's data folder: the saved game, the cached configuration and shared screenshots
 // live here. Relative names only; writes are atomic (temporary file, then rename).
 class DataFolder {
-public:
+  public:
     explicit DataFolder(std::filesystem::path root) : root_(std::move(root)) {}
 
     // $XDG_DATA_HOME/quillow, or ~/.local/share/quillow.
@@ -26,7 +26,7 @@ public:
     bool Exists(const std::string& name) const;
     bool Remove(const std::string& name) const;
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

@@ -10,7 +10,9 @@ namespace quillow {
 
 Engine::Engine(Platform& platform) : platform_(platform) {}
 
-Engine::~Engine() { UnloadScene(); }
+Engine::~Engine() {
+    UnloadScene();
+}
 
 const std::string& Engine::activeSceneName() const {
     static const std::string none;
@@ -80,7 +82,8 @@ void Engine::DoLoadScene(const std::string& requested) {
     const size_t first = components_.size();
     builders_.at(name)(*scene_);
     building_ = false;
-    std::vector<Component*> built(components_.begin() + static_cast<long>(first), components_.end());
+    std::vector<Component*> built(components_.begin() + static_cast<long>(first),
+                                  components_.end());
     std::stable_sort(built.begin(), built.end(), [](Component* a, Component* b) {
         return a->executionOrder < b->executionOrder;
     });
@@ -91,8 +94,8 @@ void Engine::DoLoadScene(const std::string& requested) {
         }
     }
     for (Component* c : built) {
-        if (!c->state().destroyed && c->state().awoken && c->enabled() && !c->state().enabledCalled &&
-            c->gameObject->activeInHierarchy()) {
+        if (!c->state().destroyed && c->state().awoken && c->enabled() &&
+            !c->state().enabledCalled && c->gameObject->activeInHierarchy()) {
             c->state().enabledCalled = true;
             c->OnEnable();
         }
@@ -230,7 +233,8 @@ void Engine::Frame(float seconds) {
     }
 }
 
-void Engine::ApplicationPause(bool paused) {
+void Engine::ForEachLive(const std::function<void(Component&)>& call) {
+    // Snapshot: a handler may destroy or create components.
     std::vector<Component*> live;
     for (Component* c : components_) {
         if (c != nullptr && c->isActiveAndEnabled()) {
@@ -239,7 +243,7 @@ void Engine::ApplicationPause(bool paused) {
     }
     for (Component* c : live) {
         if (!c->state().destroyed) {
-            c->OnApplicationPause(paused);
+            call(*c);
         }
     }
     if (platform_.prefs != nullptr) {
@@ -247,21 +251,12 @@ void Engine::ApplicationPause(bool paused) {
     }
 }
 
+void Engine::ApplicationPause(bool paused) {
+    ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
 void Engine::ApplicationQuit() {
-    std::vector<Component*> live;
-    for (Component* c : components_) {
-        if (c != nullptr && c->isActiveAndEnabled()) {
-            live.push_back(c);
-        }
-    }
-    for (Component* c : live) {
-        if (!c->state().destroyed) {
-            c->OnApplicationQuit();
-        }
-    }
-    if (platform_.prefs != nullptr) {
-        platform_.prefs->Commit();
-    }
+    ForEachLive([](Component& c) { c.OnApplicationQuit(); });
 }
 
 namespace {
@@ -337,7 +332,8 @@ void Engine::Destroy(GameObject* object, float delay) {
         delayedDestroys_.emplace_back(time_.time + delay, object);
         return;
     }
-    if (std::find(pendingDestroys_.begin(), pendingDestroys_.end(), object) == pendingDestroys_.end()) {
+    if (std::find(pendingDestroys_.begin(), pendingDestroys_.end(), object) ==
+        pendingDestroys_.end()) {
         pendingDestroys_.push_back(object);
     }
     if (!inFrame_) {

@@ -37,14 +37,15 @@ using SceneBuilder = std::function<void(Scene&)>;
 //   7. tweens step;
 //   8. LateUpdate;
 //   9. routines waiting for the end of the frame;
-//  10. platform service events are pumped (they arrive here, never inside the call that caused them);
+//  10. platform service events are pumped (they arrive here, never inside the call that caused
+//  them);
 //  11. destruction requested during the frame is applied;
 //  12. a requested scene load is applied;
 //  13. the preference store commits if anything changed.
 // Pause and quit go to every active component and commit the store at once; forwarding the pause
 // to a platform service is the job of the component that owns that service.
 class Engine {
-public:
+  public:
     explicit Engine(Platform& platform);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -91,8 +92,10 @@ public:
     bool building() const { return building_; }
     int64_t liveComponents() const;
 
-private:
+  private:
     void DoLoadScene(const std::string& name);
+    // Calls every active and enabled component, then commits the store.
+    void ForEachLive(const std::function<void(Component&)>& call);
     void Activate(Component* c);
     void Deactivate(Component* c);
     void ApplyDestroys();

@@ -36,8 +36,12 @@ void GameObject::SetSiblingIndex(int index) {
     list.insert(list.begin() + index, std::move(owned));
 }
 
-void GameObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+void GameObject::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void GameObject::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent_) {

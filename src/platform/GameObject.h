@@ -20,7 +20,7 @@ class Scene;
 // centre, y up); `size` is the rectangle a picture, label or hit area covers, centred on the
 // object's position.
 class GameObject {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -124,7 +124,7 @@ public:
         children_.push_back(std::move(child));
     }
 
-private:
+  private:
     friend class Scene;
     friend class Engine;
 

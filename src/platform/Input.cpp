@@ -26,11 +26,16 @@ int KeyFromName(const std::string& name) {
     for (char ch : name) {
         lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
     }
-    if (lower == "escape") return Key::Escape;
-    if (lower == "space") return Key::Space;
-    if (lower == "return" || lower == "enter") return Key::Return;
-    if (lower == "backspace") return Key::Backspace;
-    if (lower == "f1") return Key::F1;
+    if (lower == "escape")
+        return Key::Escape;
+    if (lower == "space")
+        return Key::Space;
+    if (lower == "return" || lower == "enter")
+        return Key::Return;
+    if (lower == "backspace")
+        return Key::Backspace;
+    if (lower == "f1")
+        return Key::F1;
     return -1;
 }
 
@@ -70,8 +75,8 @@ void Hit(const GameObject& o, Vec2 world, GameObject*& best) {
     if (!o.activeSelf()) {
         return;
     }
-    if (auto* group = o.GetComponent<CanvasGroup>(); group != nullptr && group->enabled() &&
-                                                       !group->blocksRaycasts) {
+    if (auto* group = o.GetComponent<CanvasGroup>();
+        group != nullptr && group->enabled() && !group->blocksRaycasts) {
         return;
     }
     if (TakesPointer(o, world)) {
@@ -133,10 +138,18 @@ GameObject* Input::RaycastTarget(Scene& scene, Vec2 point) {
     return best;
 }
 
-void Input::QueuePointerDown(Vec2 position) { queue_.push_back({Kind::Down, position, 0}); }
-void Input::QueuePointerMove(Vec2 position) { queue_.push_back({Kind::Move, position, 0}); }
-void Input::QueuePointerUp(Vec2 position) { queue_.push_back({Kind::Up, position, 0}); }
-void Input::QueueKeyDown(int key) { queue_.push_back({Kind::Key, {}, key}); }
+void Input::QueuePointerDown(Vec2 position) {
+    queue_.push_back({Kind::Down, position, 0});
+}
+void Input::QueuePointerMove(Vec2 position) {
+    queue_.push_back({Kind::Move, position, 0});
+}
+void Input::QueuePointerUp(Vec2 position) {
+    queue_.push_back({Kind::Up, position, 0});
+}
+void Input::QueueKeyDown(int key) {
+    queue_.push_back({Kind::Key, {}, key});
+}
 
 void Input::Dispatch(Scene& scene) {
     auto events = std::move(queue_);
@@ -174,7 +187,8 @@ void Input::UpdateHover(Scene& scene, Vec2 p) {
     }
     for (GameObject* o : newChain) {
         if (std::find(oldChain.begin(), oldChain.end(), o) == oldChain.end()) {
-            Send<IPointerEnterHandler>(o, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data_); });
+            Send<IPointerEnterHandler>(o,
+                                       [&](IPointerEnterHandler& h) { h.OnPointerEnter(data_); });
         }
     }
 }
@@ -235,7 +249,8 @@ void Input::HandleUp(Scene& scene, Vec2 p) {
     }
     GameObject* clickTarget = HandlerObject<IPointerClickHandler>(data_.pointerEnter);
     if (pressed != nullptr && pressed == clickTarget && data_.eligibleForClick) {
-        Send<IPointerClickHandler>(pressed, [&](IPointerClickHandler& h) { h.OnPointerClick(data_); });
+        Send<IPointerClickHandler>(pressed,
+                                   [&](IPointerClickHandler& h) { h.OnPointerClick(data_); });
     }
     if (data_.pointerDrag != nullptr && data_.dragging) {
         Send<IEndDragHandler>(data_.pointerDrag, [&](IEndDragHandler& h) { h.OnEndDrag(data_); });

@@ -72,7 +72,7 @@ int KeyFromName(const std::string& name);
 // pointer, drag events to the object the drag began on. A handler is looked for on the hit
 // object first and then up through its parents.
 class Input {
-public:
+  public:
     // --- injection by a back end (positions in canvas units) ---
     void QueuePointerDown(Vec2 position);
     void QueuePointerMove(Vec2 position);
@@ -100,7 +100,7 @@ public:
     void Forget(const GameObject* object);
     bool HasQueuedEvents() const { return !queue_.empty(); }
 
-private:
+  private:
     enum class Kind { Down, Move, Up, Key };
     struct Raw {
         Kind kind;

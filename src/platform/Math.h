@@ -18,7 +18,9 @@ struct Vec2 {
     float Length() const { return std::sqrt(x * x + y * y); }
 };
 
-inline float Distance(Vec2 a, Vec2 b) { return (a - b).Length(); }
+inline float Distance(Vec2 a, Vec2 b) {
+    return (a - b).Length();
+}
 
 // Steps from `current` toward `target` by at most `maxStep` and lands exactly on the target.
 inline Vec2 MoveTowards(Vec2 current, Vec2 target, float maxStep) {
@@ -30,8 +32,12 @@ inline Vec2 MoveTowards(Vec2 current, Vec2 target, float maxStep) {
     return current + d * (maxStep / len);
 }
 
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline Vec2 Lerp(Vec2 a, Vec2 b, float t) { return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)}; }
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec2 Lerp(Vec2 a, Vec2 b, float t) {
+    return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)};
+}
 
 struct Color {
     float r = 1.0f;

@@ -25,8 +25,9 @@ bool BoxCollider2D::ContainsPoint(Vec2 world) const {
 
 void BoxCollider2D::OnEnable() {
     auto& list = gameObject->scene()->colliders();
-    auto at = std::lower_bound(list.begin(), list.end(), state().serial,
-                               [](BoxCollider2D* c, uint64_t serial) { return c->state().serial < serial; });
+    auto at = std::lower_bound(
+        list.begin(), list.end(), state().serial,
+        [](BoxCollider2D* c, uint64_t serial) { return c->state().serial < serial; });
     list.insert(at, this);
 }
 

@@ -12,7 +12,7 @@ class Scene;
 // An axis-aligned box collider centred on its object (plus `offset`), scaled with the object.
 // Colliders also take pointer events, below any picture drawn over them.
 class BoxCollider2D : public Behaviour<BoxCollider2D> {
-public:
+  public:
     Vec2 boxSize{100.0f, 100.0f};
     Vec2 offset;
     bool receivesPointer = true;

@@ -11,7 +11,7 @@ namespace quillow {
 // Everything the game reaches outside itself, handed to the engine by a back end; tests swap any
 // piece. The back end owns the objects; the platform only points at them.
 class Platform {
-public:
+  public:
     Clock* clock = nullptr;
     Random* random = nullptr;
     PrefStore* prefs = nullptr;

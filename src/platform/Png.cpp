@@ -56,7 +56,7 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
 
 // Inflate (RFC 1951): stored, fixed and dynamic Huffman blocks.
 class Inflater {
-public:
+  public:
     Inflater(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     bool Run(std::vector<uint8_t>& out) {
@@ -105,7 +105,7 @@ public:
         return true;
     }
 
-private:
+  private:
     struct Huffman {
         std::array<uint16_t, 16> counts{};
         std::array<uint16_t, 320> symbols{};
@@ -172,7 +172,8 @@ private:
         hlit += 257;
         hdist += 1;
         hclen += 4;
-        static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        static const int order[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
         std::array<uint8_t, 19> cl{};
         for (int i = 0; i < hclen; ++i) {
             int v = Bits(3);
@@ -220,14 +221,15 @@ private:
     }
 
     bool Codes(const Huffman& lit, const Huffman& dist, std::vector<uint8_t>& out) {
-        static const uint16_t lbase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
-                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static const uint16_t lbase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                           15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                           67, 83, 99, 115, 131, 163, 195, 227, 258};
         static const uint8_t lext[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-        static const uint16_t dbase[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
-                                           193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097,
-                                           6145, 8193, 12289, 16385, 24577};
-        static const uint8_t dext[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+        static const uint16_t dbase[30] = {
+            1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        static const uint8_t dext[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
         for (;;) {
             int sym = Decode(lit);
@@ -371,18 +373,29 @@ std::optional<RgbImage> DecodePng(const std::string& bytes) {
             const int c = x >= static_cast<size_t>(channels) ? prev[x - channels] : 0;
             int v = line[1 + x];
             switch (filter) {
-                case 0: break;
-                case 1: v += a; break;
-                case 2: v += b; break;
-                case 3: v += (a + b) / 2; break;
-                case 4: v += Paeth(a, b, c); break;
-                default: return std::nullopt;
+                case 0:
+                    break;
+                case 1:
+                    v += a;
+                    break;
+                case 2:
+                    v += b;
+                    break;
+                case 3:
+                    v += (a + b) / 2;
+                    break;
+                case 4:
+                    v += Paeth(a, b, c);
+                    break;
+                default:
+                    return std::nullopt;
             }
             cur[x] = static_cast<uint8_t>(v);
         }
         for (int x = 0; x < img.width; ++x) {
             for (int k = 0; k < 3; ++k) {
-                img.pixels[(static_cast<size_t>(y) * img.width + x) * 3 + k] = cur[x * channels + k];
+                img.pixels[(static_cast<size_t>(y) * img.width + x) * 3 + k] =
+                    cur[x * channels + k];
             }
         }
         std::swap(prev, cur);

@@ -2,28 +2,14 @@
 
 namespace quillow {
 
-namespace {
-template <typename T>
-T Read(const std::map<std::string, PrefValue>& values, const std::string& key, const T& fallback) {
-    auto it = values.find(key);
-    if (it == values.end()) {
-        return fallback;
-    }
-    if (const T* v = std::get_if<T>(&it->second)) {
-        return *v;
-    }
-    return fallback;
-}
-}  // namespace
-
 int32_t MemoryPrefStore::GetInt(const std::string& key, int32_t fallback) const {
-    return Read<int32_t>(values_, key, fallback);
+    return ReadPref<int32_t>(values_, key, fallback);
 }
 float MemoryPrefStore::GetFloat(const std::string& key, float fallback) const {
-    return Read<float>(values_, key, fallback);
+    return ReadPref<float>(values_, key, fallback);
 }
 std::string MemoryPrefStore::GetString(const std::string& key, const std::string& fallback) const {
-    return Read<std::string>(values_, key, fallback);
+    return ReadPref<std::string>(values_, key, fallback);
 }
 void MemoryPrefStore::SetInt(const std::string& key, int32_t value) {
     values_[key] = value;
@@ -37,7 +23,9 @@ void MemoryPrefStore::SetString(const std::string& key, const std::string& value
     values_[key] = value;
     dirty_ = true;
 }
-bool MemoryPrefStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool MemoryPrefStore::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
 void MemoryPrefStore::DeleteKey(const std::string& key) {
     if (values_.erase(key) != 0) {
         dirty_ = true;
@@ -47,7 +35,9 @@ void MemoryPrefStore::DeleteAll() {
     values_.clear();
     dirty_ = true;
 }
-std::map<std::string, PrefValue> MemoryPrefStore::Entries() const { return values_; }
+std::map<std::string, PrefValue> MemoryPrefStore::Entries() const {
+    return values_;
+}
 bool MemoryPrefStore::Commit() {
     if (dirty_) {
         ++commits_;

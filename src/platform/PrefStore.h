@@ -11,17 +11,32 @@ namespace quillow {
 // One stored value: the store keeps integers, floats and strings as three separate kinds.
 using PrefValue = std::variant<int32_t, float, std::string>;
 
+// The value stored under `key` when it is of kind T, otherwise `fallback`.
+template <typename T>
+T ReadPref(const std::map<std::string, PrefValue>& values, const std::string& key,
+           const T& fallback) {
+    auto it = values.find(key);
+    if (it == values.end()) {
+        return fallback;
+    }
+    if (const T* v = std::get_if<T>(&it->second)) {
+        return *v;
+    }
+    return fallback;
+}
+
 // The persistent key-value store the saved game lives in. Reads of a missing key, or of a key
 // stored under another kind, return the given default. Writes are buffered in memory and made
 // durable by Commit(), which the engine calls at the end of every frame that changed anything
 // and at once on pause and quit.
 class PrefStore {
-public:
+  public:
     virtual ~PrefStore() = default;
 
     virtual int32_t GetInt(const std::string& key, int32_t fallback = 0) const = 0;
     virtual float GetFloat(const std::string& key, float fallback = 0.0f) const = 0;
-    virtual std::string GetString(const std::string& key, const std::string& fallback = "") const = 0;
+    virtual std::string GetString(const std::string& key,
+                                  const std::string& fallback = "") const = 0;
     virtual void SetInt(const std::string& key, int32_t value) = 0;
     virtual void SetFloat(const std::string& key, float value) = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;
@@ -43,7 +58,7 @@ public:
 
 // A store that lives only in memory: for tests, and for tools that must not touch a save.
 class MemoryPrefStore : public PrefStore {
-public:
+  public:
     int32_t GetInt(const std::string& key, int32_t fallback = 0) const override;
     float GetFloat(const std::string& key, float fallback = 0.0f) const override;
     std::string GetString(const std::string& key, const std::string& fallback = "") const override;
@@ -58,7 +73,7 @@ public:
     bool Commit() override;
     int64_t CommitCount() const override { return commits_; }
 
-protected:
+  protected:
     std::map<std::string, PrefValue> values_;
     bool dirty_ = false;
     int64_t commits_ = 0;

@@ -7,7 +7,7 @@ namespace quillow {
 // The pseudo-random source: uniform integers in [a, b) and reals in [a, b]; seedable so that a
 // scripted run repeats exactly.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 0x51ab1e5eedull) { Seed(seed); }
     void Seed(uint64_t seed);
     // Uniform in [a, b); returns a when b <= a.
@@ -18,7 +18,7 @@ public:
     float Value() { return Range(0.0f, 1.0f); }
     uint64_t Next();
 
-private:
+  private:
     uint64_t s_[4];
 };
 

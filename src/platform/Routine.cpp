@@ -14,7 +14,8 @@ uint64_t RoutineRunner::Start(Component* owner, Routine routine, double now, dou
     if (routine.done()) {
         return 0;
     }
-    auto entry = std::make_unique<Entry>(Entry{nextId_++, owner, std::move(routine), -1, false, false});
+    auto entry =
+        std::make_unique<Entry>(Entry{nextId_++, owner, std::move(routine), -1, false, false});
     Entry* raw = entry.get();
     const uint64_t id = raw->id;
     entries_.push_back(std::move(entry));

@@ -20,7 +20,7 @@ enum class WaitKind { None, NextFrame, Seconds, SecondsRealtime, EndOfFrame, Twe
 // component that started it and is destroyed, locals and all, when that component's object is
 // hidden or destroyed.
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double seconds = 0.0;
@@ -62,7 +62,7 @@ public:
         }
     }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -89,14 +89,20 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // co_await NextFrame(): resumes after the Update step of the next frame.
-inline detail::WaitAwaiter NextFrame() { return detail::WaitAwaiter(WaitKind::NextFrame); }
+inline detail::WaitAwaiter NextFrame() {
+    return detail::WaitAwaiter(WaitKind::NextFrame);
+}
 // co_await WaitForSeconds(s): resumes on the first frame at which s scaled seconds have passed.
-inline detail::WaitAwaiter WaitForSeconds(double s) { return detail::WaitAwaiter(WaitKind::Seconds, s); }
+inline detail::WaitAwaiter WaitForSeconds(double s) {
+    return detail::WaitAwaiter(WaitKind::Seconds, s);
+}
 inline detail::WaitAwaiter WaitForSecondsRealtime(double s) {
     return detail::WaitAwaiter(WaitKind::SecondsRealtime, s);
 }
 // co_await EndOfFrame(): resumes at the end of the current frame, after LateUpdate.
-inline detail::WaitAwaiter EndOfFrame() { return detail::WaitAwaiter(WaitKind::EndOfFrame); }
+inline detail::WaitAwaiter EndOfFrame() {
+    return detail::WaitAwaiter(WaitKind::EndOfFrame);
+}
 // co_await WaitForTween(t): resumes once the tween has completed or been killed.
 detail::WaitAwaiter WaitForTween(std::shared_ptr<Tween> tween);
 // co_await WaitUntil(pred): resumes on the first frame at which pred() is true.
@@ -106,7 +112,7 @@ inline detail::WaitAwaiter WaitUntil(std::function<bool()> pred) {
 
 // Runs every live routine; owned by the engine.
 class RoutineRunner {
-public:
+  public:
     uint64_t Start(Component* owner, Routine routine, double now, double unscaledNow);
     void Stop(uint64_t id);
     void StopAll(const Component* owner);
@@ -117,7 +123,7 @@ public:
     size_t size() const { return entries_.size(); }
     bool IsRunning(uint64_t id) const;
 
-private:
+  private:
     struct Entry {
         uint64_t id;
         Component* owner;

@@ -16,7 +16,7 @@ class BoxCollider2D;
 // One loaded scene: its root objects in draw order and the templates it clones from. Templates
 // live outside the tree: they are never updated, drawn or hit by input.
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -50,7 +50,7 @@ public:
     // Colliders that are enabled and active, in creation order.
     std::vector<BoxCollider2D*>& colliders() { return colliders_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     Engine& engine_;

@@ -65,7 +65,9 @@ void Scheduler::Run(double now) {
                    entries_.end());
 }
 
-void Scheduler::Clear() { entries_.clear(); }
+void Scheduler::Clear() {
+    entries_.clear();
+}
 
 size_t Scheduler::size() const {
     return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),

@@ -13,7 +13,7 @@ class Component;
 // a name that is already pending adds a second call, as the host the game was designed for does;
 // cancel first to replace.
 class Scheduler {
-public:
+  public:
     void Schedule(Component* owner, const std::string& method, double due, float rate,
                   std::function<void()> call);
     void Cancel(const Component* owner, const std::string& method);
@@ -26,7 +26,7 @@ public:
     void Clear();
     size_t size() const;
 
-private:
+  private:
     struct Entry {
         Component* owner;
         std::string method;

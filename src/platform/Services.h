@@ -10,7 +10,7 @@ namespace quillow {
 
 // Audio sources by number; each has its own volume, mute and pause.
 class AudioOutput {
-public:
+  public:
     virtual ~AudioOutput() = default;
     virtual void PlayOneShot(int source, const std::string& clip, float volume) = 0;
     virtual void PlayLoop(int source, const std::string& clip, float volume) = 0;
@@ -45,7 +45,7 @@ struct AdEvents {
 };
 
 class AdMediation {
-public:
+  public:
     virtual ~AdMediation() = default;
     virtual void Init(const std::string& appKey, const std::vector<AdUnit>& units) = 0;
     virtual void ValidateIntegration() = 0;
@@ -63,14 +63,14 @@ public:
 };
 
 class EngineAnalytics {
-public:
+  public:
     virtual ~EngineAnalytics() = default;
     virtual void Initialize() = 0;
     virtual void LogEvent(const std::string& name) = 0;
 };
 
 class SocialAnalytics {
-public:
+  public:
     virtual ~SocialAnalytics() = default;
     virtual void Initialize() = 0;
     virtual void Activate() = 0;
@@ -78,14 +78,14 @@ public:
 };
 
 class AttributionAnalytics {
-public:
+  public:
     virtual ~AttributionAnalytics() = default;
     virtual void Initialize(const std::string& devKey, const std::string& appId) = 0;
     virtual void TrackEvent(const std::string& name) = 0;
 };
 
 class Notifications {
-public:
+  public:
     virtual ~Notifications() = default;
     virtual void CancelAll() = 0;
     virtual void Schedule(double delaySeconds, const std::string& title, const std::string& body,
@@ -93,7 +93,7 @@ public:
 };
 
 class ShareSheet {
-public:
+  public:
     virtual ~ShareSheet() = default;
     virtual void Share(const std::string& filePath, const std::string& subject,
                        const std::string& text) = 0;
@@ -103,7 +103,7 @@ enum class HapticKind { Light, Medium, Selection };
 const char* HapticName(HapticKind kind);
 
 class Haptics {
-public:
+  public:
     virtual ~Haptics() = default;
     virtual void Play(HapticKind kind) = 0;
 };
@@ -111,7 +111,7 @@ public:
 // Opens an address with the system's handler; the address is passed as one argument, never
 // through a shell.
 class UrlOpener {
-public:
+  public:
     virtual ~UrlOpener() = default;
     virtual bool Open(const std::string& url) = 0;
 };
@@ -125,7 +125,7 @@ struct DeviceDescription {
 };
 
 class DeviceInfo {
-public:
+  public:
     virtual ~DeviceInfo() = default;
     virtual DeviceDescription Describe() const = 0;
 };
@@ -137,7 +137,7 @@ struct RgbImage {
 };
 
 class ScreenCapture {
-public:
+  public:
     virtual ~ScreenCapture() = default;
     virtual RgbImage Capture() = 0;
 };

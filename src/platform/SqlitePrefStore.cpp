@@ -87,18 +87,6 @@ bool SameValue(const PrefValue& a, const PrefValue& b) {
     return a == b;
 }
 
-template <typename T>
-T Read(const std::map<std::string, PrefValue>& values, const std::string& key, const T& fallback) {
-    auto it = values.find(key);
-    if (it == values.end()) {
-        return fallback;
-    }
-    if (const T* v = std::get_if<T>(&it->second)) {
-        return *v;
-    }
-    return fallback;
-}
-
 std::string Timestamp() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -358,15 +346,15 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::Connect(std::string& reason) {
 }
 
 int32_t SqlitePrefStore::GetInt(const std::string& key, int32_t fallback) const {
-    return Read<int32_t>(values_, key, fallback);
+    return ReadPref<int32_t>(values_, key, fallback);
 }
 
 float SqlitePrefStore::GetFloat(const std::string& key, float fallback) const {
-    return Read<float>(values_, key, fallback);
+    return ReadPref<float>(values_, key, fallback);
 }
 
 std::string SqlitePrefStore::GetString(const std::string& key, const std::string& fallback) const {
-    return Read<std::string>(values_, key, fallback);
+    return ReadPref<std::string>(values_, key, fallback);
 }
 
 void SqlitePrefStore::SetInt(const std::string& key, int32_t value) {

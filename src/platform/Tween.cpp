@@ -25,7 +25,9 @@ void Tween::Kill(bool complete) {
     killed_ = true;
 }
 
-void Tween::Advance(float dt) { Goto(elapsed_ + dt); }
+void Tween::Advance(float dt) {
+    Goto(elapsed_ + dt);
+}
 
 void Tween::Goto(float time) {
     if (!IsActive()) {
@@ -183,9 +185,10 @@ void TweenManager::Sweep() {
     if (iterating_) {
         return;
     }
-    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
-                                 [](const TweenPtr& t) { return t->ownedBySequence || !t->IsActive(); }),
-                  tweens_.end());
+    tweens_.erase(
+        std::remove_if(tweens_.begin(), tweens_.end(),
+                       [](const TweenPtr& t) { return t->ownedBySequence || !t->IsActive(); }),
+        tweens_.end());
 }
 
 void TweenManager::KillTarget(const GameObject* object) {

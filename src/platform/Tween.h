@@ -22,7 +22,7 @@ using SequencePtr = std::shared_ptr<Sequence>;
 // on the first frame at which its delay plus duration has passed. A tween bound to an object dies
 // with it.
 class Tween : public std::enable_shared_from_this<Tween> {
-public:
+  public:
     Tween(GameObject* target, float duration);
     virtual ~Tween() = default;
 
@@ -75,7 +75,7 @@ public:
 
     bool ownedBySequence = false;
 
-protected:
+  protected:
     virtual void Begin() {}
     virtual void Apply(float eased) { (void)eased; }
 
@@ -96,12 +96,12 @@ protected:
 
 // A tween whose start and step are given as functions; every built-in kind is one of these.
 class LambdaTween : public Tween {
-public:
+  public:
     LambdaTween(GameObject* target, float duration, std::function<void()> begin,
                 std::function<void(float)> apply)
         : Tween(target, duration), begin_(std::move(begin)), apply_(std::move(apply)) {}
 
-protected:
+  protected:
     void Begin() override {
         if (begin_) {
             begin_();
@@ -113,7 +113,7 @@ protected:
         }
     }
 
-private:
+  private:
     std::function<void()> begin_;
     std::function<void(float)> apply_;
 };
@@ -121,7 +121,7 @@ private:
 // Tweens and callbacks placed on one timeline: Append adds after the end, Join at the start of the
 // last appended item, Insert at a given time.
 class Sequence : public Tween {
-public:
+  public:
     explicit Sequence(GameObject* target = nullptr) : Tween(target, 0.0f) { ease_ = Ease::Linear; }
 
     Sequence& Append(TweenPtr tween);
@@ -134,7 +134,7 @@ public:
     bool Targets(const GameObject* object) const override;
     void Goto(float time) override;
 
-private:
+  private:
     struct Item {
         float start;
         TweenPtr tween;
@@ -148,7 +148,7 @@ private:
 
 // Owns every running tween and advances them once a frame; also makes the built-in kinds.
 class TweenManager {
-public:
+  public:
     TweenPtr Add(TweenPtr tween);
     void Advance(float scaledDt, float unscaledDt);
     void KillTarget(const GameObject* object);
@@ -181,7 +181,7 @@ public:
     SequencePtr NewSequence(GameObject* bound = nullptr);
     TweenPtr DelayedCall(GameObject* bound, float seconds, std::function<void()> call);
 
-private:
+  private:
     void Sweep();
     std::vector<TweenPtr> tweens_;
     bool iterating_ = false;

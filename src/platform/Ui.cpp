@@ -21,8 +21,8 @@ bool ParseHexColor(const std::string& hex, Color& out) {
         }
     }
     auto byte = [&](size_t at) { return std::strtol(hex.substr(at, 2).c_str(), nullptr, 16); };
-    out = Color::Rgba(static_cast<int>(byte(1)), static_cast<int>(byte(3)), static_cast<int>(byte(5)),
-                      hex.size() == 9 ? static_cast<int>(byte(7)) : 255);
+    out = Color::Rgba(static_cast<int>(byte(1)), static_cast<int>(byte(3)),
+                      static_cast<int>(byte(5)), hex.size() == 9 ? static_cast<int>(byte(7)) : 255);
     return true;
 }
 }  // namespace
@@ -78,7 +78,9 @@ std::string StripRichText(const std::string& text) {
     return out;
 }
 
-void Button::OnPointerClick(PointerEventData&) { Click(); }
+void Button::OnPointerClick(PointerEventData&) {
+    Click();
+}
 
 void Button::OnPointerDown(PointerEventData&) {
     if (interactable) {
@@ -86,7 +88,9 @@ void Button::OnPointerDown(PointerEventData&) {
     }
 }
 
-void Button::OnPointerUp(PointerEventData&) { pressed = false; }
+void Button::OnPointerUp(PointerEventData&) {
+    pressed = false;
+}
 
 void Button::Click() {
     if (!interactable || !isActiveAndEnabled()) {
@@ -128,6 +132,8 @@ void ParticleSystem::Play() {
     }
 }
 
-void ParticleSystem::Stop() { isPlaying = false; }
+void ParticleSystem::Stop() {
+    isPlaying = false;
+}
 
 }  // namespace quillow

@@ -15,7 +15,7 @@ enum class TextAlign { Left, Center, Right };
 
 // A text label. Rich text allows <color=#rrggbb>...</color> (and <b>, which is kept as plain).
 class Text : public Behaviour<Text> {
-public:
+  public:
     std::string text;
     Color color;
     float fontSize = 48.0f;
@@ -40,7 +40,7 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 // A picture: a sprite id (an SVG file name under data/art without its ending), a tint colour
 // whose alpha is the opacity, and an optional partial fill.
 class Image : public Behaviour<Image> {
-public:
+  public:
     std::string sprite;
     Color color;
     FillMethod fillMethod = FillMethod::None;
@@ -56,7 +56,7 @@ class Button : public Behaviour<Button>,
                public IPointerClickHandler,
                public IPointerDownHandler,
                public IPointerUpHandler {
-public:
+  public:
     bool interactable = true;
     std::string normalSprite;
     std::string pressedSprite;
@@ -75,7 +75,7 @@ public:
 // Plays named states and holds float parameters; the desktop renderer turns the current state into
 // a small procedural animation.
 class Animator : public Behaviour<Animator> {
-public:
+  public:
     std::string currentState;
     double stateStartTime = 0.0;  // unscaled engine time when the state began
     int playCount = 0;
@@ -88,16 +88,16 @@ public:
 
 // A simple emitter: the desktop back end draws its particles while it plays.
 class ParticleSystem : public Behaviour<ParticleSystem> {
-public:
+  public:
     std::string sprite = "particle";
     Color color;
-    float rate = 20.0f;        // particles per second
-    float lifetime = 1.0f;     // seconds
-    float speed = 200.0f;      // canvas units per second
-    float spread = 360.0f;     // degrees around `direction`
-    float direction = 90.0f;   // degrees, 90 is up
+    float rate = 20.0f;       // particles per second
+    float lifetime = 1.0f;    // seconds
+    float speed = 200.0f;     // canvas units per second
+    float spread = 360.0f;    // degrees around `direction`
+    float direction = 90.0f;  // degrees, 90 is up
     float particleSize = 24.0f;
-    int burst = 0;             // particles emitted at once on Play
+    int burst = 0;  // particles emitted at once on Play
     bool loop = true;
     bool playOnAwake = false;
     bool isPlaying = false;
@@ -111,13 +111,13 @@ public:
 
 // A screen-space container with the reference resolution the layout was made for.
 class Canvas : public Behaviour<Canvas> {
-public:
+  public:
     Vec2 referenceResolution{1080.0f, 1920.0f};
 };
 
 // Multiplies the opacity of everything under it; blocks raycasts when it says so.
 class CanvasGroup : public Behaviour<CanvasGroup> {
-public:
+  public:
     float alpha = 1.0f;
     bool blocksRaycasts = true;
     bool interactable = true;
@@ -129,13 +129,13 @@ namespace quillow {
 
 // The scene's camera; image effects sit beside it on the same object.
 class Camera : public Behaviour<Camera> {
-public:
+  public:
     Color background = Color::Rgba(135, 206, 235);
 };
 
 // A screen-wide glow drawn over the frame while enabled.
 class BloomOptimized : public Behaviour<BloomOptimized> {
-public:
+  public:
     float threshold = 0.25f;
     float intensity = 0.75f;
     Color tint = Color::Rgba(255, 236, 160);
@@ -143,7 +143,7 @@ public:
 
 // A screen-wide blur drawn over the frame while enabled.
 class BlurOptimized : public Behaviour<BlurOptimized> {
-public:
+  public:
     float blurSize = 3.0f;
     int blurIterations = 2;
 };

@@ -11,7 +11,8 @@ TEST(ClockTest, PackedDateFormRoundTripsAndMarksLocalTime) {
     ASSERT_TRUE(t);
     const int64_t packed = t->ToPacked();
     EXPECT_LT(packed, 0) << "the top bit marks a local time";
-    EXPECT_EQ(static_cast<uint64_t>(packed) & 0x3FFFFFFFFFFFFFFFull, static_cast<uint64_t>(t->ticks));
+    EXPECT_EQ(static_cast<uint64_t>(packed) & 0x3FFFFFFFFFFFFFFFull,
+              static_cast<uint64_t>(t->ticks));
     // 2026-12-23 09:30 UTC in ticks since 0001-01-01.
     EXPECT_EQ(t->ticks, 639336150000000000);
     auto back = LocalTime::FromPacked(packed, 3600);

@@ -10,13 +10,14 @@ std::vector<std::string>* gLog = nullptr;
 
 // Writes every lifecycle call it gets to the shared log, tagged with its own label.
 class Recorder : public Behaviour<Recorder> {
-public:
+  public:
     std::string label;
     void Awake() override { Log("Awake"); }
     void OnEnable() override { Log("OnEnable"); }
     void Start() override { Log("Start"); }
     void Update() override {
-        if (logUpdates) Log("Update");
+        if (logUpdates)
+            Log("Update");
     }
     void OnDisable() override { Log("OnDisable"); }
     void OnDestroy() override { Log("OnDestroy"); }
@@ -24,14 +25,15 @@ public:
     void OnApplicationQuit() override { Log("Quit"); }
     bool logUpdates = true;
 
-private:
+  private:
     void Log(const std::string& what) {
-        if (gLog) gLog->push_back(label + "." + what);
+        if (gLog)
+            gLog->push_back(label + "." + what);
     }
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gLog = &log; }
     void TearDown() override { gLog = nullptr; }
     std::vector<std::string> log;
@@ -67,12 +69,14 @@ TEST_F(EngineTest, LoadingAnotherSceneDisablesAndDestroysTheOldOneAndKeepsStatic
         s.CreateObject("X")->AddComponent<Recorder>()->label = "a";
         survivingStatic = 7;
     });
-    host.engine().RegisterScene("B", [](Scene& s) { s.CreateObject("Y")->AddComponent<Recorder>()->label = "b"; });
+    host.engine().RegisterScene(
+        "B", [](Scene& s) { s.CreateObject("Y")->AddComponent<Recorder>()->label = "b"; });
     host.engine().LoadScene("A");
     host.Frame();
     log.clear();
     host.engine().LoadScene("B");
-    EXPECT_EQ(log, (std::vector<std::string>{"a.OnDisable", "a.OnDestroy", "b.Awake", "b.OnEnable"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a.OnDisable", "a.OnDestroy", "b.Awake", "b.OnEnable"}));
     EXPECT_EQ(host.engine().activeSceneName(), "B");
     EXPECT_EQ(host.engine().scene()->Find("X"), nullptr);
     EXPECT_EQ(survivingStatic, 7);
@@ -98,7 +102,8 @@ TEST_F(EngineTest, SceneLoadRequestedInsideAFrameHappensAtItsEnd) {
 }
 
 TEST_F(EngineTest, PauseAndQuitReachActiveComponentsAndCommitTheStore) {
-    host.engine().RegisterScene("A", [](Scene& s) { s.CreateObject("X")->AddComponent<Recorder>()->label = "x"; });
+    host.engine().RegisterScene(
+        "A", [](Scene& s) { s.CreateObject("X")->AddComponent<Recorder>()->label = "x"; });
     host.engine().LoadScene("A");
     host.Frame();
     log.clear();
@@ -141,7 +146,8 @@ TEST_F(EngineTest, DestroyIsAppliedAtTheEndOfTheFrameAndDelayedDestroyWaits) {
     host.Frame();
     EXPECT_TRUE(killer->seenAfterRequest);
     EXPECT_EQ(host.engine().scene()->Find("P"), nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"p.OnDisable", "c.OnDisable", "p.OnDestroy", "c.OnDestroy"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"p.OnDisable", "c.OnDisable", "p.OnDestroy",
+                                             "c.OnDestroy"}));
 
     log.clear();
     host.engine().Destroy(host.engine().scene()->Find("Later"), 0.5f);

@@ -32,7 +32,7 @@ struct Pad : Behaviour<Pad>,
 };
 
 class InputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gEvents = &events;
         host.engine().RegisterScene("S", [](Scene& s) {
@@ -67,7 +67,8 @@ protected:
 
 TEST_F(InputTest, ClickGoesToTheObjectUnderThePointer) {
     host.Tap(*Get("Cell0"));
-    EXPECT_EQ(events, (std::vector<std::string>{"Cell0:enter", "Cell0:down", "Cell0:up", "Cell0:click"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"Cell0:enter", "Cell0:down", "Cell0:up", "Cell0:click"}));
 }
 
 TEST_F(InputTest, DragEventsGoToTheOriginWhileEnterFollowsThePointer) {
@@ -78,9 +79,9 @@ TEST_F(InputTest, DragEventsGoToTheOriginWhileEnterFollowsThePointer) {
     in.QueuePointerMove(Get("Cell0")->position() + Vec2{-300, 0});  // off every cell
     in.QueuePointerUp(Get("Cell0")->position() + Vec2{-300, 0});
     host.Frame();
-    EXPECT_EQ(events, (std::vector<std::string>{"Cell0:enter", "Cell0:down", "Cell0:exit", "Cell1:enter",
-                                                "Cell0:begin", "Cell0:drag", "Cell1:exit", "Cell0:drag",
-                                                "Cell0:up", "Cell0:end"}));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "Cell0:enter", "Cell0:down", "Cell0:exit", "Cell1:enter", "Cell0:begin",
+                          "Cell0:drag", "Cell1:exit", "Cell0:drag", "Cell0:up", "Cell0:end"}));
 }
 
 TEST_F(InputTest, TopmostTargetWinsAndClicksBubbleToTheControl) {

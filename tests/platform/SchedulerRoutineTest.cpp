@@ -10,7 +10,7 @@ namespace {
 struct Probe : Behaviour<Probe> {};
 
 class TimedTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host.engine().RegisterScene("S", [](Scene& s) {
             s.CreateObject("A")->AddComponent<Probe>();

@@ -9,7 +9,7 @@ namespace quillow {
 namespace {
 
 class TweenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host.engine().RegisterScene("S", [](Scene& s) {
             auto* o = s.CreateObject("Box");
@@ -36,7 +36,9 @@ TEST_P(TweenDurationTest, CompletesOnTheFirstFrameAtWhichItsDurationHasPassed) {
     const FrameCase c = GetParam();
     host.SetFrameSeconds(c.frame);
     int completions = 0;
-    tweens().Move(box, {300, 0}, c.duration)->SetEase(Ease::Linear).OnComplete([&] { ++completions; });
+    tweens().Move(box, {300, 0}, c.duration)->SetEase(Ease::Linear).OnComplete([&] {
+        ++completions;
+    });
     host.Frames(c.framesToComplete - 1);
     EXPECT_EQ(completions, 0);
     EXPECT_LT(box->position().x, 300.0f);
@@ -48,7 +50,8 @@ TEST_P(TweenDurationTest, CompletesOnTheFirstFrameAtWhichItsDurationHasPassed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameLengths, TweenDurationTest,
-                         ::testing::Values(FrameCase{1.0f / 60.0f, 0.5f, 30}, FrameCase{1.0f / 30.0f, 0.5f, 15},
+                         ::testing::Values(FrameCase{1.0f / 60.0f, 0.5f, 30},
+                                           FrameCase{1.0f / 30.0f, 0.5f, 15},
                                            FrameCase{0.1f, 0.25f, 3}, FrameCase{0.25f, 1.0f, 4}));
 
 TEST_F(TweenTest, DefaultEaseIsOutQuadAndStartValuesAreTakenOnTheFirstStep) {

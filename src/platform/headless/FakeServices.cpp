@@ -13,7 +13,8 @@ void FakeAdMediation::Init(const std::string& appKey, const std::vector<AdUnit>&
 
 void FakeAdMediation::FailBannerLoad(AdError error) {
     queue_.emplace_back("BannerLoadFailed", [this, error] {
-        if (events_.onBannerAdLoadFailed) events_.onBannerAdLoadFailed(error);
+        if (events_.onBannerAdLoadFailed)
+            events_.onBannerAdLoadFailed(error);
     });
 }
 
@@ -23,13 +24,26 @@ void FakeAdMediation::ShowRewardedVideo() {
     auto push = [this](const std::string& name, std::function<void()> call) {
         queue_.emplace_back(name, std::move(call));
     };
-    auto opened = [this] { if (events_.onRewardedVideoAdOpened) events_.onRewardedVideoAdOpened(); };
-    auto started = [this] { if (events_.onRewardedVideoAdStarted) events_.onRewardedVideoAdStarted(); };
-    auto ended = [this] { if (events_.onRewardedVideoAdEnded) events_.onRewardedVideoAdEnded(); };
-    auto rewarded = [this, placement] {
-        if (events_.onRewardedVideoAdRewarded) events_.onRewardedVideoAdRewarded(placement);
+    auto opened = [this] {
+        if (events_.onRewardedVideoAdOpened)
+            events_.onRewardedVideoAdOpened();
     };
-    auto closed = [this] { if (events_.onRewardedVideoAdClosed) events_.onRewardedVideoAdClosed(); };
+    auto started = [this] {
+        if (events_.onRewardedVideoAdStarted)
+            events_.onRewardedVideoAdStarted();
+    };
+    auto ended = [this] {
+        if (events_.onRewardedVideoAdEnded)
+            events_.onRewardedVideoAdEnded();
+    };
+    auto rewarded = [this, placement] {
+        if (events_.onRewardedVideoAdRewarded)
+            events_.onRewardedVideoAdRewarded(placement);
+    };
+    auto closed = [this] {
+        if (events_.onRewardedVideoAdClosed)
+            events_.onRewardedVideoAdClosed();
+    };
     switch (outcome) {
         case VideoOutcome::Watched:
             push("Opened", opened);

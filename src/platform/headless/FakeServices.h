@@ -1,8 +1,8 @@
 #pragma once
 
 #include <deque>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,7 @@ namespace quillow {
 // list of what they were asked, for tests and the scenario runner's dump.
 
 class FakeAudio : public AudioOutput {
-public:
+  public:
     struct Play {
         int source;
         std::string clip;
@@ -45,10 +45,10 @@ enum class VideoOutcome { Watched, Closed, Failed, ClosedThenRewarded };
 // The headless mediation service: each shown video plays out by `outcome`, its events delivered
 // one a frame through Pump, never inside the show call.
 class FakeAdMediation : public AdMediation {
-public:
+  public:
     VideoOutcome outcome = VideoOutcome::Watched;
     bool available = true;
-    std::vector<std::string> calls;  // every operation, in order
+    std::vector<std::string> calls;      // every operation, in order
     std::vector<std::string> delivered;  // every event delivered, in order
 
     void Init(const std::string& appKey, const std::vector<AdUnit>& units) override;
@@ -65,19 +65,17 @@ public:
     void HideBanner() override { calls.push_back("HideBanner"); }
     void DestroyBanner() override { calls.push_back("DestroyBanner"); }
     void LoadInterstitial() override { calls.push_back("LoadInterstitial"); }
-    void OnApplicationPause(bool paused) override {
-        calls.push_back(paused ? "Pause" : "Resume");
-    }
+    void OnApplicationPause(bool paused) override { calls.push_back(paused ? "Pause" : "Resume"); }
     void Pump() override;
     bool HasPendingEvents() const { return !queue_.empty(); }
 
-private:
+  private:
     std::deque<std::pair<std::string, std::function<void()>>> queue_;
     AdEvents events_;
 };
 
 class FakeEngineAnalytics : public EngineAnalytics {
-public:
+  public:
     bool initialized = false;
     std::vector<std::string> events;
     void Initialize() override { initialized = true; }
@@ -85,7 +83,7 @@ public:
 };
 
 class FakeSocialAnalytics : public SocialAnalytics {
-public:
+  public:
     bool initialized = false;
     int activations = 0;
     std::vector<std::string> events;
@@ -95,7 +93,7 @@ public:
 };
 
 class FakeAttributionAnalytics : public AttributionAnalytics {
-public:
+  public:
     std::string devKey;
     std::string appId;
     std::vector<std::string> events;
@@ -107,7 +105,7 @@ public:
 };
 
 class FakeNotifications : public Notifications {
-public:
+  public:
     struct Scheduled {
         double delaySeconds;
         std::string title;
@@ -127,7 +125,7 @@ public:
 };
 
 class FakeShareSheet : public ShareSheet {
-public:
+  public:
     struct Shared {
         std::string filePath;
         std::string subject;
@@ -141,13 +139,13 @@ public:
 };
 
 class FakeHaptics : public Haptics {
-public:
+  public:
     std::vector<HapticKind> played;
     void Play(HapticKind kind) override { played.push_back(kind); }
 };
 
 class FakeUrlOpener : public UrlOpener {
-public:
+  public:
     std::vector<std::string> opened;
     bool Open(const std::string& url) override {
         opened.push_back(url);
@@ -156,14 +154,14 @@ public:
 };
 
 class FakeDeviceInfo : public DeviceInfo {
-public:
+  public:
     DeviceDescription description{"Headless", "Quillow test rig", 1080, 1920, 60};
     DeviceDescription Describe() const override { return description; }
 };
 
 // Captures a flat picture of the given size (the headless back end draws nothing).
 class FakeScreenCapture : public ScreenCapture {
-public:
+  public:
     int width = 108;
     int height = 192;
     int captures = 0;

@@ -31,7 +31,9 @@ HeadlessHost::HeadlessHost(Options options)
     engine_ = std::make_unique<Engine>(platform_);
 }
 
-HeadlessHost::~HeadlessHost() { engine_.reset(); }
+HeadlessHost::~HeadlessHost() {
+    engine_.reset();
+}
 
 int HeadlessHost::FramesFor(double seconds, float frameSeconds) {
     if (seconds <= 0.0) {
@@ -47,7 +49,9 @@ void HeadlessHost::Frames(int count) {
     }
 }
 
-void HeadlessHost::RunSeconds(double seconds) { Frames(FramesFor(seconds, frameSeconds_)); }
+void HeadlessHost::RunSeconds(double seconds) {
+    Frames(FramesFor(seconds, frameSeconds_));
+}
 
 void HeadlessHost::PointerDown(const GameObject& object) {
     engine_->input().QueuePointerDown(object.position());

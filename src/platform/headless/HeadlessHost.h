@@ -12,7 +12,7 @@ namespace quillow {
 // The deterministic back end: a fixed frame time, a manual wall clock, input injected by object,
 // and recording fakes for every service. It runs the whole game without a window.
 class HeadlessHost {
-public:
+  public:
     struct Options {
         float frameSeconds = 1.0f / 60.0f;
         uint64_t seed = 1;
@@ -63,7 +63,7 @@ public:
     FakeDeviceInfo deviceInfo;
     FakeScreenCapture screenCapture;
 
-private:
+  private:
     float frameSeconds_;
     ManualClock clock_;
     Random random_;

@@ -1,0 +1,205 @@
+#include "app/Cli.h"
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/FormatTool.h"
+#include "app/GameBinding.h"
+#include "app/ScriptError.h"
+#include "app/ScriptRunner.h"
+#include "app/ScriptTool.h"
+#include "platform/Engine.h"
+
+#if defined(QUILLOW_HAS_DESKTOP) && __has_include("platform/desktop/DesktopGame.h")
+#include "platform/desktop/DesktopGame.h"
+#define QUILLOW_HAS_DESKTOP_GAME 1
+#endif
+
+namespace quillow {
+
+namespace {
+
+// Log lines go to standard error, so that standard output carries only what a command prints.
+void LogToStandardError(spdlog::level::level_enum level) {
+    auto logger = spdlog::stderr_color_mt("quillow");
+    logger->set_level(level);
+    spdlog::set_default_logger(logger);
+}
+
+#ifdef QUILLOW_HAS_DESKTOP_GAME
+// Reads "WxH" with both sides between 16 and 8192 pixels.
+std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
+    int w = 0;
+    int h = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 8192 ||
+        h > 8192) {
+        return std::nullopt;
+    }
+    return std::make_pair(w, h);
+}
+
+int RunShot(const std::filesystem::path& assets, const std::string& out,
+            const ScriptOptions& options, const std::string& size) {
+    const auto pixels = ParseSize(size);
+    if (!pixels) {
+        std::cerr << "quillow shot: error: --size \"" << size
+                  << "\" is not WIDTHxHEIGHT with sides from 16 to 8192\n";
+        return 2;
+    }
+    const GameBinding game = QuillowGame(assets);
+    try {
+        const GameSession::Options sessionOptions = SessionOptionsFor(options);
+        std::optional<Script> script;
+        if (!options.file.empty()) {
+            script = LoadScript(options.file, std::cin);
+        }
+        const StateDump dump = GameStateDump(game);
+        GameSession session(game, sessionOptions);
+        if (script) {
+            ScriptRunner runner(session, dump, std::cout);
+            runner.Run(*script);
+        }
+        std::string error;
+        if (!RenderSceneToPng(session.engine(), assets, pixels->first, pixels->second, out,
+                              &error)) {
+            std::cerr << "quillow shot: error: " << error << '\n';
+            return 2;
+        }
+        return 0;
+    } catch (const ExpectFailure& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    } catch (const ScriptError& e) {
+        std::cerr << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "quillow shot: error: " << e.what() << '\n';
+        return 2;
+    }
+}
+#endif
+
+int Play(const std::filesystem::path& assets, const std::string& dataDir,
+         std::optional<uint64_t> seed) {
+#ifdef QUILLOW_HAS_DESKTOP_GAME
+    const GameBinding game = QuillowGame(assets);
+    if (!game.registerScenes) {
+        std::cerr << "quillow: error: this build carries no game scenes to play\n";
+        return 2;
+    }
+    DesktopGameOptions options;
+    options.dataDir = dataDir;
+    options.assetsDir = assets;
+    options.seed = seed.value_or(0);
+    return RunDesktopGame(options, [&game](Engine& engine) {
+        if (game.resetStatics) {
+            game.resetStatics();
+        }
+        game.registerScenes(engine);
+        engine.LoadScene(game.firstScene);
+    });
+#else
+    (void)assets;
+    (void)dataDir;
+    (void)seed;
+    std::cerr << "quillow: this build has no window to play in (it was built without the desktop "
+                 "back end); try quillow script or quillow format\n";
+    return 1;
+#endif
+}
+
+}  // namespace
+
+int RunCli(int argc, char** argv) {
+    CLI::App app{"Quillow, an idle farming game. With no command it opens the game's window.",
+                 "quillow"};
+    app.require_subcommand(0, 1);
+
+    std::string playDataDir;
+    std::optional<uint64_t> playSeed;
+    app.add_option("--data-dir", playDataDir,
+                   "Folder of the save (default: the user's data folder)");
+    app.add_option("--seed", playSeed, "Seed of the random source");
+
+    ScriptOptions script;
+    std::string scriptDataDir;
+    CLI::App* scriptCommand = app.add_subcommand(
+        "script", "Play a script headless from a cold start; see docs/scripting.md");
+    scriptCommand->add_option("FILE", script.file, "The script, or - for standard input")
+        ->required();
+    scriptCommand->add_option(
+        "--data-dir", scriptDataDir,
+        "Folder of the save, kept afterwards (default: a temporary folder, removed at the end)");
+    scriptCommand->add_option("--seed", script.seed, "Seed of the random source");
+    scriptCommand->add_option("--start", script.start,
+                              "Local wall-clock time at start, YYYY-MM-DDTHH:MM:SS (default: now)");
+    scriptCommand->add_option("--fps", script.fps, "Fixed frame rate (default 60)")
+        ->check(CLI::Range(1, 1000));
+
+    std::vector<std::string> formatValues;
+    CLI::App* formatCommand = app.add_subcommand(
+        "format", "Print each amount as the game shows it: one decimal, a tab, two decimals");
+    formatCommand->add_option("VALUE", formatValues,
+                              "Amounts; none, or -, reads them from standard input, one a line");
+
+#ifdef QUILLOW_HAS_DESKTOP_GAME
+    std::string shotOut;
+    std::string shotSize = "540x960";
+    ScriptOptions shot;
+    std::string shotDataDir;
+    CLI::App* shotCommand = app.add_subcommand(
+        "shot", "Run a script headless, then draw the screen it ends on into a PNG file");
+    shotCommand->add_option("OUT", shotOut, "The PNG file to write")->required();
+    shotCommand->add_option("--script", shot.file,
+                            "The script to run first, or - for standard input");
+    shotCommand->add_option("--size", shotSize, "Picture size WIDTHxHEIGHT (default 540x960)");
+    shotCommand->add_option("--data-dir", shotDataDir,
+                            "Folder of the save, kept afterwards (default: a temporary folder)");
+    shotCommand->add_option("--seed", shot.seed, "Seed of the random source");
+#endif
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    if (*formatCommand) {
+        std::ios::sync_with_stdio(false);
+        return RunFormatTool(formatValues, std::cin, std::cout, std::cerr);
+    }
+    bool headless = scriptCommand->parsed();
+#ifdef QUILLOW_HAS_DESKTOP_GAME
+    headless = headless || shotCommand->parsed();
+#endif
+    LogToStandardError(headless ? spdlog::level::warn : spdlog::level::info);
+    std::filesystem::path assets;
+    try {
+        assets = GameDataDir();
+    } catch (const std::exception& e) {
+        std::cerr << "quillow: error: " << e.what() << '\n';
+        return 2;
+    }
+    if (*scriptCommand) {
+        script.dataDir = scriptDataDir;
+        return RunScriptTool(script, QuillowGame(assets), std::cin, std::cout, std::cerr);
+    }
+#ifdef QUILLOW_HAS_DESKTOP_GAME
+    if (*shotCommand) {
+        shot.dataDir = shotDataDir;
+        return RunShot(assets, shotOut, shot, shotSize);
+    }
+#endif
+    return Play(assets, playDataDir, playSeed);
+}
+
+}  // namespace quillow

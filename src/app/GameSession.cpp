@@ -1,0 +1,139 @@
+#include "app/GameSession.h"
+
+#include <spdlog/spdlog.h>
+#include <stdlib.h>
+
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/SqlitePrefStore.h"
+
+namespace quillow {
+
+namespace {
+std::filesystem::path MakeTemporaryFolder() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        base = "/tmp";
+    }
+    std::string pattern = (base / "quillow-script-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a temporary data folder in " + base.string() +
+                                 ": " + std::generic_category().message(errno));
+    }
+    return pattern;
+}
+}  // namespace
+
+GameSession::GameSession(GameBinding game, Options options)
+    : game_(std::move(game)), options_(std::move(options)) {
+    if (!game_.registerScenes) {
+        throw std::runtime_error("this build carries no game scenes to run");
+    }
+    if (options_.dataDir.empty()) {
+        dataDir_ = MakeTemporaryFolder();
+        temporary_ = true;
+    } else {
+        dataDir_ = options_.dataDir;
+    }
+    try {
+        Start(options_.start);
+    } catch (...) {
+        host_.reset();
+        if (temporary_) {
+            std::error_code ec;
+            std::filesystem::remove_all(dataDir_, ec);
+        }
+        throw;
+    }
+}
+
+GameSession::~GameSession() {
+    try {
+        if (host_) {
+            host_->engine().ApplicationQuit();
+        }
+    } catch (const std::exception& e) {
+        spdlog::error("quitting the game failed: {}", e.what());
+    }
+    host_.reset();
+    if (temporary_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+}
+
+void GameSession::Start(LocalTime now) {
+    if (game_.resetStatics) {
+        game_.resetStatics();
+    }
+    auto opened = SqlitePrefStore::Open(dataDir_ / "prefs.db");
+    if (!opened.store) {
+        throw std::runtime_error(opened.error);
+    }
+    if (!opened.store->RecoveredFrom().empty()) {
+        spdlog::warn("the save in {} was damaged; it was moved to {} and a fresh one started",
+                     dataDir_.string(), opened.store->RecoveredFrom().string());
+    }
+    HeadlessHost::Options hostOptions;
+    hostOptions.frameSeconds = options_.frameSeconds;
+    hostOptions.seed = options_.seed;
+    hostOptions.start = now;
+    hostOptions.store = std::move(opened.store);
+    hostOptions.dataDir = dataDir_;
+    host_ = std::make_unique<HeadlessHost>(std::move(hostOptions));
+    host_->ads.outcome = videoOutcome_;
+    game_.registerScenes(host_->engine());
+    host_->engine().LoadScene(game_.firstScene);
+    host_->Frame();
+}
+
+void GameSession::Restart(double seconds) {
+    const LocalTime later = host_->clock().Now().AddSeconds(seconds);
+    host_->engine().ApplicationQuit();
+    ArchiveRecordings();
+    host_.reset();
+    Start(later);
+}
+
+void GameSession::SetVideoOutcome(VideoOutcome outcome) {
+    videoOutcome_ = outcome;
+    host_->ads.outcome = outcome;
+}
+
+void GameSession::ArchiveRecordings() {
+    const auto events = Events();
+    const auto sounds = Sounds();
+    const auto haptics = Haptics();
+    pastEvents_ = events;
+    pastSounds_ = sounds;
+    pastHaptics_ = haptics;
+}
+
+std::vector<std::string> GameSession::Events() const {
+    std::vector<std::string> all = pastEvents_;
+    all.insert(all.end(), host_->engineAnalytics.events.begin(),
+               host_->engineAnalytics.events.end());
+    return all;
+}
+
+std::vector<std::string> GameSession::Sounds() const {
+    std::vector<std::string> all = pastSounds_;
+    for (const auto& play : host_->audio.plays) {
+        if (!play.loop) {
+            all.push_back(play.clip);
+        }
+    }
+    return all;
+}
+
+std::vector<std::string> GameSession::Haptics() const {
+    std::vector<std::string> all = pastHaptics_;
+    for (HapticKind kind : host_->haptics.played) {
+        all.push_back(HapticName(kind));
+    }
+    return all;
+}
+
+}  // namespace quillow

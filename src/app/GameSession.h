@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameBinding.h"
+#include "platform/Clock.h"
+#include "platform/headless/HeadlessHost.h"
+
+namespace quillow {
+
+// The game running headless for a script, as one player's process would run it, and able to
+// restart as a new process: the same save folder, every static value reset, a fresh engine.
+class GameSession {
+  public:
+    struct Options {
+        // Where the save lives (<dataDir>/prefs.db); empty for a fresh temporary folder that is
+        // removed when the session ends.
+        std::filesystem::path dataDir;
+        uint64_t seed = 1;
+        LocalTime start;
+        float frameSeconds = 1.0f / 60.0f;
+    };
+
+    // Cold start in the binding's first scene, then one frame. Throws std::runtime_error when
+    // the save cannot be opened or the binding has no scenes.
+    GameSession(GameBinding game, Options options);
+    // Quits the application (which commits the save) and removes a temporary folder.
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    HeadlessHost& host() { return *host_; }
+    const HeadlessHost& host() const { return *host_; }
+    Engine& engine() { return host_->engine(); }
+    const GameBinding& game() const { return game_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+    uint64_t seed() const { return options_.seed; }
+
+    // Application quit, the process ends, the wall clock moves `seconds`, a new process starts
+    // cold from the same save folder.
+    void Restart(double seconds);
+
+    // How the rewarded videos that follow end; kept across restarts.
+    void SetVideoOutcome(VideoOutcome outcome);
+
+    // What the fakes recorded since the session began, across restarts, oldest first.
+    std::vector<std::string> Events() const;
+    std::vector<std::string> Sounds() const;
+    std::vector<std::string> Haptics() const;
+
+  private:
+    void Start(LocalTime now);
+    void ArchiveRecordings();
+
+    GameBinding game_;
+    Options options_;
+    std::filesystem::path dataDir_;
+    bool temporary_ = false;
+    std::unique_ptr<HeadlessHost> host_;
+    VideoOutcome videoOutcome_ = VideoOutcome::Watched;
+    std::vector<std::string> pastEvents_;
+    std::vector<std::string> pastSounds_;
+    std::vector<std::string> pastHaptics_;
+};
+
+}  // namespace quillow

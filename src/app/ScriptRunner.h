@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "app/Script.h"
+#include "app/StateDump.h"
+
+namespace quillow {
+
+class GameObject;
+class GameSession;
+
+// Plays a checked script on a running session: input through the engine's own dispatch, time
+// in whole frames, state read through the dump. Stops at the first problem: ScriptError for a
+// line that cannot run (an unknown or hidden object, a missing game operation), ExpectFailure
+// for an `expect` that came out false.
+class ScriptRunner {
+  public:
+    ScriptRunner(GameSession& session, const StateDump& dump, std::ostream& out);
+
+    void Run(const Script& script);
+    void Execute(const ScriptCommand& command);
+    Json State() const;
+
+  private:
+    [[noreturn]] void Fail(const std::string& message) const;
+    GameObject& Shown(const std::string& name) const;
+    // Runs `call` inside the next frame, as a control's handler would run, so that a scene load
+    // it asks for happens at the end of that frame and not under the caller's feet.
+    void CallInFrame(const std::string& word, const std::function<void()>& call);
+    void FramesUntilNewSceneStarted();
+    void Swipe(const ScriptCommand& command);
+    void Expect(const ScriptCommand& command);
+
+    GameSession& session_;
+    const StateDump& dump_;
+    std::ostream& out_;
+    std::string file_;
+    int line_ = 0;
+};
+
+}  // namespace quillow

@@ -1,0 +1,114 @@
+#include "app/ScriptTool.h"
+
+#include <ctime>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/ScriptError.h"
+#include "app/ScriptRunner.h"
+
+namespace quillow {
+
+Script LoadScript(const std::string& file, std::istream& stdIn) {
+    if (file == "-") {
+        const std::string text((std::istreambuf_iterator<char>(stdIn)),
+                               std::istreambuf_iterator<char>());
+        return ParseScript(text, "<stdin>");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read script " + file + ": " +
+                                 std::generic_category().message(errno));
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseScript(text.str(), file);
+}
+
+std::optional<LocalTime> ParseStartTime(const std::string& text) {
+    // Read once in UTC to check the form, then ask the time zone for the offset in force then.
+    const auto utc = LocalTime::ParseIsoLocal(text, 0);
+    if (!utc) {
+        return std::nullopt;
+    }
+    std::tm fields{};
+    if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &fields.tm_year, &fields.tm_mon,
+                    &fields.tm_mday, &fields.tm_hour, &fields.tm_min, &fields.tm_sec) != 6) {
+        return std::nullopt;
+    }
+    fields.tm_year -= 1900;
+    fields.tm_mon -= 1;
+    fields.tm_isdst = -1;
+    const std::time_t instant = std::mktime(&fields);
+    int32_t offset = 0;
+    if (instant != static_cast<std::time_t>(-1)) {
+        std::tm local{};
+        localtime_r(&instant, &local);
+        offset = static_cast<int32_t>(local.tm_gmtoff);
+    }
+    return LocalTime::ParseIsoLocal(text, offset);
+}
+
+GameSession::Options SessionOptionsFor(const ScriptOptions& options) {
+    if (options.fps < 1 || options.fps > 1000) {
+        throw std::invalid_argument("--fps must lie between 1 and 1000, not " +
+                                    std::to_string(options.fps));
+    }
+    GameSession::Options session;
+    session.dataDir = options.dataDir;
+    session.frameSeconds = 1.0f / static_cast<float>(options.fps);
+    session.seed = options.seed ? *options.seed : std::random_device{}();
+    if (options.start) {
+        const auto start = ParseStartTime(*options.start);
+        if (!start) {
+            throw std::invalid_argument("--start \"" + *options.start +
+                                        "\" is not a time of the form YYYY-MM-DDTHH:MM:SS");
+        }
+        session.start = *start;
+    } else {
+        session.start = SystemClock().Now();
+    }
+    return session;
+}
+
+StateDump GameStateDump(const GameBinding& game) {
+    StateDump dump;
+    StateDump::AddEngineHead(dump);
+    if (game.addDumpSections) {
+        game.addDumpSections(dump);
+    }
+    StateDump::AddEngineTail(dump);
+    return dump;
+}
+
+int RunScriptTool(const ScriptOptions& options, const GameBinding& game, std::istream& stdIn,
+                  std::ostream& out, std::ostream& err) {
+    try {
+        const GameSession::Options sessionOptions = SessionOptionsFor(options);
+        const Script script = LoadScript(options.file, stdIn);
+        const StateDump dump = GameStateDump(game);
+        GameSession session(game, sessionOptions);
+        ScriptRunner runner(session, dump, out);
+        runner.Run(script);
+        return 0;
+    } catch (const ExpectFailure& e) {
+        out.flush();
+        err << e.what() << '\n';
+        return 1;
+    } catch (const ScriptError& e) {
+        out.flush();
+        err << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        out.flush();
+        err << "quillow script: error: " << e.what() << '\n';
+        return 2;
+    }
+}
+
+}  // namespace quillow

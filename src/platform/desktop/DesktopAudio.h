@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/Services.h"
+#include "platform/audio/Mixer.h"
+#include "platform/desktop/SdlAudioOutput.h"
+
+namespace quillow {
+
+// The game's audio sources on the software mixer and the SDL audio device. The 17 effects (named
+// as the game's Sounds) and the looping music (clip "Music") are synthesised at start on a
+// helper thread, effects first, so the first frame does not wait for them; a loop asked for before
+// its clip exists starts once it does (Update), and one-shots asked for before theirs are dropped.
+// Every one-shot gets its own voice; each source keeps its own volume, mute and pause. Without an
+// audio device everything still works, silently (one line is logged).
+class DesktopAudio : public AudioOutput {
+  public:
+    static constexpr const char* kMusicClip = "Music";
+
+    DesktopAudio();
+    ~DesktopAudio() override;
+    DesktopAudio(const DesktopAudio&) = delete;
+    DesktopAudio& operator=(const DesktopAudio&) = delete;
+
+    // Opens the device; false (logged once) when there is none.
+    bool OpenDevice();
+    // Stops or restarts the device while the application is paused.
+    void SetDevicePaused(bool paused);
+    // Starts a loop that waited for its clip; call once a frame.
+    void Update();
+    // Blocks until every clip has been synthesised (tests, benchmarks).
+    void WaitUntilReady();
+    bool ready() const { return ready_.load(); }
+
+    Mixer& mixer() { return mixer_; }
+
+    void PlayOneShot(int source, const std::string& clip, float volume) override;
+    void PlayLoop(int source, const std::string& clip, float volume) override;
+    void StopSource(int source) override;
+    void SetVolume(int source, float volume) override;
+    void SetMute(int source, bool mute) override;
+    void Pause(int source) override;
+    void Resume(int source) override;
+
+  private:
+    struct Loop {
+        int source;
+        std::string clip;
+        float volume;
+    };
+
+    Mixer mixer_;
+    SdlAudioOutput device_;
+    std::thread synth_;
+    std::atomic<bool> ready_{false};
+    std::optional<Loop> pendingLoop_;
+    std::optional<int> musicSource_;
+    std::set<std::string> warned_;
+};
+
+}  // namespace quillow

@@ -1,0 +1,131 @@
+#include "platform/desktop/DesktopGame.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <string>
+
+#include "platform/AssetLocator.h"
+#include "platform/Engine.h"
+#include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/SceneRenderer.h"
+
+namespace quillow {
+
+namespace {
+
+constexpr int kMaxShotSide = 8192;
+
+// The peak resident memory of this process, in kB, from /proc (0 when unknown).
+long PeakResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(Engine&)>& setup) {
+    int soakFrames = 0;
+    if (const char* soak = std::getenv("QUILLOW_SOAK_FRAMES"); soak != nullptr && soak[0] != '\0') {
+        soakFrames = std::atoi(soak);
+        if (soakFrames <= 0) {
+            std::fprintf(
+                stderr,
+                "quillow: QUILLOW_SOAK_FRAMES must be a positive number of frames, not \"%s\"\n",
+                soak);
+            return 2;
+        }
+    }
+    DesktopHost host(options);
+    if (auto error = host.Open()) {
+        std::fprintf(stderr, "quillow: %s\n", error->c_str());
+        return 1;
+    }
+    try {
+        setup(host.engine());
+        if (host.engine().scene() == nullptr) {
+            std::fprintf(stderr, "quillow: no scene was loaded at start\n");
+            return 1;
+        }
+        if (soakFrames > 0) {
+            host.Soak(soakFrames);
+            std::fprintf(stderr, "soak: %d frames, VmHWM %ld kB\n", soakFrames, PeakResidentKb());
+            return 0;
+        }
+        return host.Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quillow: %s\n", e.what());
+        return 1;
+    }
+}
+
+bool RenderSceneToPng(Engine& engine, const std::filesystem::path& assetsDir, int width, int height,
+                      const std::filesystem::path& out, std::string* error) {
+    auto fail = [&](const std::string& message) {
+        if (error != nullptr) {
+            *error = message;
+        }
+        return false;
+    };
+    if (width < 1 || height < 1 || width > kMaxShotSide || height > kMaxShotSide) {
+        return fail("the picture size " + std::to_string(width) + "x" + std::to_string(height) +
+                    " is not between 1x1 and " + std::to_string(kMaxShotSide) + "x" +
+                    std::to_string(kMaxShotSide));
+    }
+    Scene* scene = engine.scene();
+    if (scene == nullptr) {
+        return fail("no scene is loaded, so there is nothing to draw");
+    }
+    std::filesystem::path assets = assetsDir;
+    if (assets.empty()) {
+        std::string message;
+        auto found = FindDataDir(&message);
+        if (!found) {
+            return fail(message);
+        }
+        assets = *found;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        return fail(std::string("cannot make a picture of that size: ") + SDL_GetError());
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (renderer == nullptr) {
+        SDL_FreeSurface(surface);
+        return fail(std::string("cannot draw into a picture: ") + SDL_GetError());
+    }
+    IMG_Init(IMG_INIT_PNG);
+    {
+        SceneRenderer drawer(renderer, assets);
+        drawer.Draw(*scene, engine.time().unscaledTime,
+                    Letterbox::Fit(static_cast<float>(width), static_cast<float>(height)));
+        SDL_RenderFlush(renderer);
+    }
+    SDL_DestroyRenderer(renderer);
+    // The picture is opaque: the canvas and its bars cover every pixel.
+    SDL_Surface* opaque = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(surface);
+    if (opaque == nullptr) {
+        return fail(std::string("cannot convert the picture: ") + SDL_GetError());
+    }
+    const int rc = IMG_SavePNG(opaque, out.c_str());
+    SDL_FreeSurface(opaque);
+    if (rc != 0) {
+        return fail("cannot write " + out.string() + ": " + IMG_GetError());
+    }
+    return true;
+}
+
+}  // namespace quillow

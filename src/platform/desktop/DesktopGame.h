@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace quillow {
+
+class Engine;
+
+struct DesktopGameOptions {
+    // The player's data folder (saved game, logs, screenshot); empty = DataFolder::DefaultRoot().
+    std::filesystem::path dataDir;
+    // The game's read-only data (art, scene values); empty = FindDataDir().
+    std::filesystem::path assetsDir;
+    // 0 = from the time.
+    uint64_t seed = 0;
+    int windowWidth = 540, windowHeight = 960;
+};
+
+// Opens the window and plays until the player closes it; `setup` registers the scenes and loads
+// the first one. Returns the process exit status (non-zero with a clear message on stderr when
+// e.g. there is no display, or the data folder cannot be written).
+// With QUILLOW_SOAK_FRAMES=N in the environment it instead plays N frames of 1/60 s as fast as it
+// can, swiping across the field every two seconds, and prints its peak memory (for bench/).
+int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(Engine&)>& setup);
+
+// Draws the engine's current scene offscreen at width x height and writes a PNG; false with
+// *error set on failure. Needs no display: it draws with SDL's software renderer into memory.
+bool RenderSceneToPng(Engine& engine, const std::filesystem::path& assetsDir, int width, int height,
+                      const std::filesystem::path& out, std::string* error);
+
+}  // namespace quillow

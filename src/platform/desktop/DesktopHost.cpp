@@ -1,0 +1,421 @@
+#include "platform/desktop/DesktopHost.h"
+
+#include <SDL_image.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/AssetLocator.h"
+#include "platform/Input.h"
+
+namespace quillow {
+
+namespace {
+
+uint64_t SeedFromTime() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    return static_cast<uint64_t>(now) ^ SDL_GetPerformanceCounter();
+}
+
+int MapKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<int>(key);
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<int>(key);
+    }
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_F1:
+            return Key::F1;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(DesktopGameOptions options) : options_(std::move(options)) {}
+
+DesktopHost::~DesktopHost() {
+    if (engine_) {
+        Quit();
+        engine_.reset();
+    }
+    sceneRenderer_.reset();
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    audio_.reset();
+    if (sdlStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+std::optional<std::string> DesktopHost::Open() {
+    if (options_.assetsDir.empty()) {
+        std::string error;
+        auto found = FindDataDir(&error);
+        if (!found) {
+            return error;
+        }
+        assetsDir_ = *found;
+    } else {
+        assetsDir_ = options_.assetsDir;
+    }
+    files_ = std::make_unique<DataFolder>(options_.dataDir.empty() ? DataFolder::DefaultRoot()
+                                                                   : options_.dataDir);
+    if (auto error = files_->Prepare()) {
+        return *error;
+    }
+    auto opened = SqlitePrefStore::Open(files_->root() / "prefs.db");
+    if (!opened.store) {
+        return opened.error;
+    }
+    store_ = std::move(opened.store);
+    random_.Seed(options_.seed != 0 ? options_.seed : SeedFromTime());
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return std::string("cannot open a window: ") + SDL_GetError() +
+               " (is a display available? SDL_VIDEODRIVER=offscreen runs without one)";
+    }
+    sdlStarted_ = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Touch comes in as touch events; the mouse events SDL makes up from them would double it.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    const int w = std::max(90, options_.windowWidth);
+    const int h = std::max(160, options_.windowHeight);
+    window_ = SDL_CreateWindow("Quillow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        return std::string("cannot open a window: ") + SDL_GetError();
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) {
+        spdlog::info("no accelerated renderer ({}); drawing in software", SDL_GetError());
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ == nullptr) {
+        return std::string("cannot draw in the window: ") + SDL_GetError();
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        spdlog::debug("renderer {}{}", info.name, vsync_ ? " with vsync" : "");
+    }
+    // Making the window and its renderer reports it hidden and shown again (SDL may rebuild the
+    // window for the renderer); that is not the player leaving the game.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    IMG_Init(IMG_INIT_PNG);
+    sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_, assetsDir_);
+    if (SDL_Surface* icon = sceneRenderer_->sprites().RasteriseSurface("coin", 64, 64)) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+
+    audio_ = std::make_unique<DesktopAudio>();
+    audio_->OpenDevice();
+    eventLog_ = std::make_unique<EventLogFile>(*files_, clock_);
+    engineAnalytics_ = std::make_unique<LogEngineAnalytics>(*eventLog_);
+    socialAnalytics_ = std::make_unique<LogSocialAnalytics>(*eventLog_);
+    attributionAnalytics_ = std::make_unique<LogAttributionAnalytics>(*eventLog_);
+    notifications_ = std::make_unique<ReminderFile>(*files_, clock_);
+    deviceInfo_.SetWindow(window_);
+    screenCapture_ = std::make_unique<FunctionScreenCapture>([this] { return CaptureCanvas(); });
+    // Rewarded videos come with a later player; until then every show reports a failure.
+    ads_.outcome = VideoOutcome::Failed;
+
+    platform_.clock = &clock_;
+    platform_.random = &random_;
+    platform_.prefs = store_.get();
+    platform_.files = files_.get();
+    platform_.audio = audio_.get();
+    platform_.ads = &ads_;
+    platform_.engineAnalytics = engineAnalytics_.get();
+    platform_.socialAnalytics = socialAnalytics_.get();
+    platform_.attributionAnalytics = attributionAnalytics_.get();
+    platform_.notifications = notifications_.get();
+    platform_.shareSheet = &shareSheet_;
+    platform_.haptics = &haptics_;
+    platform_.urlOpener = &urlOpener_;
+    platform_.deviceInfo = &deviceInfo_;
+    platform_.screenCapture = screenCapture_.get();
+    engine_ = std::make_unique<Engine>(platform_);
+    return std::nullopt;
+}
+
+Letterbox DesktopHost::WindowLetterbox() const {
+    int w = options_.windowWidth, h = options_.windowHeight;
+    if (window_ != nullptr) {
+        SDL_GetWindowSize(window_, &w, &h);
+    }
+    return Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
+}
+
+Vec2 DesktopHost::WindowToCanvas(float x, float y) const {
+    return WindowLetterbox().OutputToCanvas({x, y});
+}
+
+bool DesktopHost::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        HandleEvent(event);
+    }
+    if (platform_.quitRequested) {
+        quitting_ = true;
+    }
+    if (quitting_) {
+        Quit();
+        return false;
+    }
+    return true;
+}
+
+void DesktopHost::HandleEvent(const SDL_Event& event) {
+    Input& input = engine_->input();
+    switch (event.type) {
+        case SDL_QUIT:
+            quitting_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    SetPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    SetPaused(false);
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    quitting_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            SetPaused(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            SetPaused(false);
+            break;
+        case SDL_APP_TERMINATING:
+            quitting_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                input.QueuePointerDown(WindowToCanvas(static_cast<float>(event.button.x),
+                                                      static_cast<float>(event.button.y)));
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                input.QueuePointerUp(WindowToCanvas(static_cast<float>(event.button.x),
+                                                    static_cast<float>(event.button.y)));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID) {
+                input.QueuePointerMove(WindowToCanvas(static_cast<float>(event.motion.x),
+                                                      static_cast<float>(event.motion.y)));
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // One finger plays; others touching at the same time are ignored.
+            const Letterbox box = WindowLetterbox();
+            const Vec2 p = box.OutputToCanvas(
+                {event.tfinger.x * box.outputWidth, event.tfinger.y * box.outputHeight});
+            if (event.type == SDL_FINGERDOWN && !fingerDown_) {
+                fingerDown_ = true;
+                finger_ = event.tfinger.fingerId;
+                input.QueuePointerDown(p);
+            } else if (fingerDown_ && event.tfinger.fingerId == finger_) {
+                if (event.type == SDL_FINGERMOTION) {
+                    input.QueuePointerMove(p);
+                } else if (event.type == SDL_FINGERUP) {
+                    fingerDown_ = false;
+                    input.QueuePointerUp(p);
+                }
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (event.key.repeat == 0) {
+                const int key = MapKey(event.key.keysym.sym);
+                if (key >= 0) {
+                    input.QueueKeyDown(key);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopHost::SetPaused(bool paused) {
+    if (paused == paused_ || quitDelivered_) {
+        return;
+    }
+    paused_ = paused;
+    audio_->SetDevicePaused(paused);
+    engine_->ApplicationPause(paused);
+}
+
+void DesktopHost::Quit() {
+    if (quitDelivered_) {
+        return;
+    }
+    quitDelivered_ = true;
+    quitting_ = true;
+    engine_->ApplicationQuit();
+}
+
+void DesktopHost::Step(float seconds) {
+    audio_->Update();
+    engine_->Frame(std::clamp(seconds, 0.0f, kMaxFrameSeconds));
+}
+
+void DesktopHost::Draw() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (Scene* scene = engine_->scene()) {
+        sceneRenderer_->Draw(*scene, engine_->time().unscaledTime,
+                             Letterbox::Fit(static_cast<float>(w), static_cast<float>(h)));
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0x2B, 0x4A, 0x2E, 255);
+        SDL_RenderClear(renderer_);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+int DesktopHost::Run() {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = 0;
+    while (PumpEvents()) {
+        if (paused_) {
+            // Nothing to draw while minimised; wake for the next event or after a short while.
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = 0;
+            continue;
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const float dt = last == 0 ? 1.0f / 60.0f : static_cast<float>((now - last) / frequency);
+        last = now;
+        Step(std::min(dt, kMaxFrameSeconds));
+        if (platform_.quitRequested) {
+            continue;  // PumpEvents delivers the quit
+        }
+        Draw();
+        if (!vsync_) {
+            // Without vsync, pace to about 60 frames a second instead of spinning.
+            const double spent = (SDL_GetPerformanceCounter() - now) / frequency;
+            if (spent < 1.0 / 60.0) {
+                SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+            }
+        }
+    }
+    return 0;
+}
+
+void DesktopHost::Soak(int frames) {
+    const Letterbox box = WindowLetterbox();
+    auto push = [&](Uint32 type, Vec2 canvas) {
+        const Vec2 p = box.CanvasToOutput(canvas);
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = SDL_GetWindowID(window_);
+            e.motion.x = static_cast<Sint32>(p.x);
+            e.motion.y = static_cast<Sint32>(p.y);
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.windowID = SDL_GetWindowID(window_);
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = static_cast<Sint32>(p.x);
+            e.button.y = static_cast<Sint32>(p.y);
+        }
+        SDL_PushEvent(&e);
+    };
+    for (int frame = 0; frame < frames; ++frame) {
+        // A swipe of 30 frames along a row of the field every two seconds, a new row each time.
+        const int phase = frame % 120;
+        const float row = 396.0f - 88.0f * static_cast<float>((frame / 120) % 10);
+        if (phase < 30) {
+            const Vec2 at{-440.0f + 880.0f * static_cast<float>(phase) / 29.0f, row};
+            push(phase == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEMOTION, at);
+            if (phase == 29) {
+                push(SDL_MOUSEBUTTONUP, at);
+            }
+        }
+        if (!PumpEvents()) {
+            return;
+        }
+        Step(1.0f / 60.0f);
+        Draw();
+    }
+}
+
+RgbImage DesktopHost::CaptureCanvas() {
+    RgbImage image;
+    Scene* scene = engine_ ? engine_->scene() : nullptr;
+    if (renderer_ == nullptr || scene == nullptr) {
+        return image;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const Letterbox window = Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
+    const int cw = std::max(1, static_cast<int>(std::lround(window.canvasPixelWidth())));
+    const int ch = std::max(1, static_cast<int>(std::lround(window.canvasPixelHeight())));
+    SDL_Texture* target =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_TARGET, cw, ch);
+    if (target == nullptr) {
+        target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   cw, ch);
+    }
+    if (target == nullptr || SDL_SetRenderTarget(renderer_, target) != 0) {
+        spdlog::warn("cannot capture the screen: {}", SDL_GetError());
+        if (target != nullptr) {
+            SDL_DestroyTexture(target);
+        }
+        return image;
+    }
+    sceneRenderer_->Draw(*scene, engine_->time().unscaledTime,
+                         Letterbox::Fit(static_cast<float>(cw), static_cast<float>(ch)));
+    image.width = cw;
+    image.height = ch;
+    image.pixels.resize(static_cast<size_t>(cw) * ch * 3);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, image.pixels.data(),
+                             cw * 3) != 0) {
+        spdlog::warn("cannot read the screen back: {}", SDL_GetError());
+        image = RgbImage{};
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_DestroyTexture(target);
+    return image;
+}
+
+}  // namespace quillow

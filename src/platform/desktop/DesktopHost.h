@@ -1,0 +1,109 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/DataFolder.h"
+#include "platform/Engine.h"
+#include "platform/Platform.h"
+#include "platform/Random.h"
+#include "platform/SqlitePrefStore.h"
+#include "platform/desktop/DesktopAudio.h"
+#include "platform/desktop/DesktopGame.h"
+#include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/Letterbox.h"
+#include "platform/desktop/SceneRenderer.h"
+#include "platform/headless/FakeServices.h"
+
+namespace quillow {
+
+// The desktop back end: an SDL window showing the canvas letterboxed, the real wall clock, the
+// player's data folder with the SQLite store, SDL audio and the desktop services. Open() builds
+// it all; then either Run() plays until the window closes, or a test drives PumpEvents(), Step()
+// and Draw() itself.
+class DesktopHost {
+  public:
+    explicit DesktopHost(DesktopGameOptions options);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    // An error text when the data folder, the store or the window cannot be had.
+    std::optional<std::string> Open();
+
+    Engine& engine() { return *engine_; }
+    Platform& platform() { return platform_; }
+    DesktopAudio& audio() { return *audio_; }
+    SceneRenderer& renderer() { return *sceneRenderer_; }
+    SDL_Window* window() { return window_; }
+    const std::filesystem::path& assetsDir() const { return assetsDir_; }
+
+    // Handles every waiting SDL event; false once the player closed the window or the game asked
+    // to quit (the quit has then been delivered to the game).
+    bool PumpEvents();
+    void HandleEvent(const SDL_Event& event);
+    // One game frame of `seconds`, without drawing.
+    void Step(float seconds);
+    // Draws the scene and presents it.
+    void Draw();
+    // Plays until the window is closed: poll events, map input, Frame(min(real dt, 1/3)), draw,
+    // present (paced by vsync where the renderer has it).
+    int Run();
+    // Plays `frames` frames of 1/60 s unpaced, swiping across the field every two seconds through
+    // the SDL event path.
+    void Soak(int frames);
+
+    bool paused() const { return paused_; }
+    bool quitting() const { return quitting_; }
+    // The window's letterbox in window coordinates (those of mouse events).
+    Letterbox WindowLetterbox() const;
+    // The canvas as the player sees it now, read back from the renderer.
+    RgbImage CaptureCanvas();
+
+    // Longest frame the game is ever given, so a stall never turns into a jump.
+    static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
+
+  private:
+    void SetPaused(bool paused);
+    void Quit();
+    Vec2 WindowToCanvas(float x, float y) const;
+
+    DesktopGameOptions options_;
+    std::filesystem::path assetsDir_;
+    SystemClock clock_;
+    Random random_;
+    std::unique_ptr<DataFolder> files_;
+    std::unique_ptr<SqlitePrefStore> store_;
+    std::unique_ptr<DesktopAudio> audio_;
+    std::unique_ptr<EventLogFile> eventLog_;
+    std::unique_ptr<LogEngineAnalytics> engineAnalytics_;
+    std::unique_ptr<LogSocialAnalytics> socialAnalytics_;
+    std::unique_ptr<LogAttributionAnalytics> attributionAnalytics_;
+    std::unique_ptr<ReminderFile> notifications_;
+    LogShareSheet shareSheet_;
+    LogHaptics haptics_;
+    XdgUrlOpener urlOpener_;
+    SdlDeviceInfo deviceInfo_{nullptr};
+    std::unique_ptr<FunctionScreenCapture> screenCapture_;
+    FakeAdMediation ads_;
+    Platform platform_;
+    std::unique_ptr<Engine> engine_;
+
+    bool sdlStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SceneRenderer> sceneRenderer_;
+    bool vsync_ = false;
+    bool paused_ = false;
+    bool quitting_ = false;
+    bool quitDelivered_ = false;
+    SDL_FingerID finger_ = 0;
+    bool fingerDown_ = false;
+};
+
+}  // namespace quillow

@@ -1,0 +1,175 @@
+#include "platform/desktop/DesktopServices.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <spdlog/spdlog.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace quillow {
+
+void EventLogFile::Append(const std::string& service, const std::string& line) {
+    auto path = files_.Resolve("analytics.log");
+    std::ofstream out;
+    if (path) {
+        out.open(*path, std::ios::app);
+    }
+    if (!out) {
+        if (!warned_) {
+            warned_ = true;
+            spdlog::warn("cannot append to the analytics log in {}", files_.root().string());
+        }
+        return;
+    }
+    out << clock_.Now().ToIsoLocal() << ' ' << service << ' ' << line << '\n';
+}
+
+ReminderFile::ReminderFile(const DataFolder& files, const Clock& clock)
+    : files_(files), clock_(clock) {
+    // Reminders written by an earlier run stay listed until the game cancels them.
+    auto bytes = files_.Read(kFileName);
+    if (!bytes) {
+        return;
+    }
+    try {
+        const auto doc = nlohmann::json::parse(*bytes);
+        for (const auto& item : doc.at("reminders")) {
+            Reminder r;
+            r.due = item.value("due", "");
+            r.delaySeconds = item.value("delaySeconds", 0.0);
+            r.title = item.value("title", "");
+            r.body = item.value("body", "");
+            r.icon = item.value("icon", "");
+            reminders_.push_back(std::move(r));
+        }
+    } catch (const std::exception& e) {
+        spdlog::warn("ignoring a damaged {} ({}); it is replaced at the next change", kFileName,
+                     e.what());
+        reminders_.clear();
+    }
+}
+
+void ReminderFile::CancelAll() {
+    if (reminders_.empty() && !files_.Exists(kFileName)) {
+        return;
+    }
+    reminders_.clear();
+    spdlog::info("reminders cancelled");
+    Save();
+}
+
+void ReminderFile::Schedule(double delaySeconds, const std::string& title, const std::string& body,
+                            const std::string& icon) {
+    Reminder r;
+    r.due = clock_.Now().AddSeconds(delaySeconds).ToIsoLocal();
+    r.delaySeconds = delaySeconds;
+    r.title = title;
+    r.body = body;
+    r.icon = icon;
+    spdlog::info("reminder at {}: {} - {}", r.due, title, body);
+    reminders_.push_back(std::move(r));
+    Save();
+}
+
+void ReminderFile::Save() const {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& r : reminders_) {
+        list.push_back({{"due", r.due},
+                        {"delaySeconds", r.delaySeconds},
+                        {"title", r.title},
+                        {"body", r.body},
+                        {"icon", r.icon}});
+    }
+    const nlohmann::json doc = {{"reminders", list}};
+    files_.Write(kFileName, doc.dump(2) + "\n");
+}
+
+void LogShareSheet::Share(const std::string& filePath, const std::string& subject,
+                          const std::string& text) {
+    spdlog::info("share: {} \"{}\" {}", filePath, subject, text);
+}
+
+void LogHaptics::Play(HapticKind kind) {
+    spdlog::debug("haptic: {}", HapticName(kind));
+}
+
+XdgUrlOpener::~XdgUrlOpener() {
+    Reap(false);
+}
+
+bool XdgUrlOpener::Allowed(const std::string& url) {
+    auto starts = [&](const char* prefix) { return url.rfind(prefix, 0) == 0; };
+    return starts("mailto:") || starts("https://") || starts("http://");
+}
+
+bool XdgUrlOpener::Open(const std::string& url) {
+    Reap(false);
+    if (!Allowed(url)) {
+        spdlog::warn("not opening \"{}\": only mailto:, http:// and https:// addresses are opened",
+                     url);
+        return false;
+    }
+    std::string program = program_;
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        spdlog::warn("cannot start {} to open {}: {}", program_, url, std::strerror(rc));
+        return false;
+    }
+    children_.push_back(pid);
+    spdlog::info("opening {}", url);
+    return true;
+}
+
+void XdgUrlOpener::WaitForChildren() {
+    Reap(true);
+}
+
+void XdgUrlOpener::Reap(bool block) {
+    for (auto it = children_.begin(); it != children_.end();) {
+        int status = 0;
+        const pid_t r = waitpid(*it, &status, block ? 0 : WNOHANG);
+        if (r == *it || (r < 0 && errno == ECHILD)) {
+            it = children_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+DeviceDescription SdlDeviceInfo::Describe() const {
+    DeviceDescription d;
+    struct utsname name {};
+    d.operatingSystem = SDL_GetPlatform();
+    if (uname(&name) == 0) {
+        d.operatingSystem += std::string(" ") + name.release;
+    }
+    d.model = "Desktop";
+    std::ifstream product("/sys/devices/virtual/dmi/id/product_name");
+    std::string line;
+    if (product && std::getline(product, line) && !line.empty()) {
+        d.model = line;
+    }
+    SDL_DisplayMode mode{};
+    const int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 &&
+        SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+        d.screenWidth = mode.w;
+        d.screenHeight = mode.h;
+        if (mode.refresh_rate > 0) {
+            d.refreshRate = mode.refresh_rate;
+        }
+    }
+    return d;
+}
+
+}  // namespace quillow

@@ -1,0 +1,355 @@
+#include "platform/desktop/SpriteCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace quillow {
+
+namespace {
+
+// Rasters unused for this many frames (about ten seconds) are freed.
+constexpr int64_t kEvictAfterFrames = 600;
+// Larger rasters than this on either side are never made (a broken scale must not eat memory).
+constexpr float kMaxRasterPixels = 4096.0f;
+
+std::optional<float> Attribute(std::string_view tag, std::string_view name) {
+    size_t at = 0;
+    while ((at = tag.find(name, at)) != std::string_view::npos) {
+        const bool startsWord = at == 0 || tag[at - 1] == ' ' || tag[at - 1] == '\n' ||
+                                tag[at - 1] == '\t' || tag[at - 1] == '\r';
+        size_t p = at + name.size();
+        if (startsWord && p + 1 < tag.size() && tag[p] == '=' &&
+            (tag[p + 1] == '"' || tag[p + 1] == '\'')) {
+            return std::strtof(std::string(tag.substr(p + 2, 32)).c_str(), nullptr);
+        }
+        at = p;
+    }
+    return std::nullopt;
+}
+
+// The viewBox size of the root element, else its width and height.
+std::optional<Vec2> SvgSize(const std::string& svg) {
+    const size_t open = svg.find("<svg");
+    if (open == std::string::npos) {
+        return std::nullopt;
+    }
+    const size_t close = svg.find('>', open);
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string_view tag(svg.data() + open, close - open);
+    const size_t vb = tag.find("viewBox=");
+    if (vb != std::string_view::npos && vb + 9 < tag.size()) {
+        const std::string values(tag.substr(vb + 9, 64));
+        char* end = nullptr;
+        const char* p = values.c_str();
+        float v[4];
+        int n = 0;
+        for (; n < 4; ++n) {
+            v[n] = std::strtof(p, &end);
+            if (end == p) {
+                break;
+            }
+            p = end;
+            while (*p == ' ' || *p == ',') {
+                ++p;
+            }
+        }
+        if (n == 4 && v[2] > 0.0f && v[3] > 0.0f) {
+            return Vec2{v[2], v[3]};
+        }
+    }
+    auto w = Attribute(tag, "width");
+    auto h = Attribute(tag, "height");
+    if (w && h && *w > 0.0f && *h > 0.0f) {
+        return Vec2{*w, *h};
+    }
+    return std::nullopt;
+}
+
+// Rounds a scale up to the next step of a geometric ladder (eight steps per doubling).
+float Bucket(float scale) {
+    const float steps = std::ceil(std::log2(scale) * 8.0f - 1e-4f);
+    return std::exp2(steps / 8.0f);
+}
+
+SDL_Surface* NewRgbaSurface(int w, int h) {
+    return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+}
+
+float Smooth(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+}  // namespace
+
+SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path artDir)
+    : renderer_(renderer), artDir_(std::move(artDir)) {}
+
+SpriteCache::~SpriteCache() {
+    for (auto& [id, entry] : entries_) {
+        for (auto& r : entry.rasters) {
+            Free(r.texture);
+        }
+    }
+    for (auto& r : placeholders_) {
+        Free(r.texture);
+    }
+    Free(glow_);
+}
+
+SpriteCache::Entry& SpriteCache::Lookup(std::string_view id) {
+    auto it = entries_.find(id);
+    if (it != entries_.end()) {
+        return it->second;
+    }
+    Entry entry;
+    // Ids are plain file names; anything that could leave the art folder is not a sprite.
+    const bool plain = !id.empty() && id.find('/') == std::string_view::npos &&
+                       id.find('\\') == std::string_view::npos &&
+                       id.find("..") == std::string_view::npos;
+    if (plain) {
+        std::ifstream in(artDir_ / (std::string(id) + ".svg"), std::ios::binary);
+        if (in) {
+            entry.svg.assign(std::istreambuf_iterator<char>(in), {});
+            if (auto size = SvgSize(entry.svg)) {
+                entry.natural = *size;
+                entry.exists = true;
+            } else {
+                spdlog::warn(
+                    "sprite \"{}\" has no usable size in its <svg> element; drawing a placeholder",
+                    std::string(id));
+                entry.warned = true;
+                entry.svg.clear();
+            }
+        }
+    }
+    return entries_.emplace(std::string(id), std::move(entry)).first->second;
+}
+
+std::optional<Vec2> SpriteCache::NaturalSize(std::string_view id) {
+    Entry& e = Lookup(id);
+    if (!e.exists) {
+        return std::nullopt;
+    }
+    return e.natural;
+}
+
+const std::string* SpriteCache::Variant(std::string_view id, std::string_view suffix) {
+    Entry& e = Lookup(id);
+    auto it = e.variants.find(std::string(suffix));
+    if (it == e.variants.end()) {
+        std::string candidate = std::string(id) + std::string(suffix);
+        std::string value = Exists(candidate) ? candidate : std::string();
+        it = e.variants.emplace(std::string(suffix), std::move(value)).first;
+    }
+    return it->second.empty() ? nullptr : &it->second;
+}
+
+const SpriteTexture* SpriteCache::Get(std::string_view id, float pixelWidth, float pixelHeight) {
+    Entry& e = Lookup(id);
+    if (!e.exists) {
+        if (!e.warned) {
+            e.warned = true;
+            spdlog::warn("sprite \"{}\" not found in {}; drawing a placeholder", std::string(id),
+                         artDir_.string());
+        }
+        return nullptr;
+    }
+    const float need = std::max(pixelWidth / e.natural.x, pixelHeight / e.natural.y);
+    if (!(need * std::max(e.natural.x, e.natural.y) >= 1.0f)) {
+        return nullptr;
+    }
+    // Prefer the smallest raster at least as large as asked (downscaling stays sharp), else the
+    // largest slightly smaller one (a brief upscale during an animation is not noticed).
+    Raster* best = nullptr;
+    for (auto& r : e.rasters) {
+        if (r.scale >= need * 0.97f && r.scale <= need * 3.0f &&
+            (best == nullptr || r.scale < best->scale)) {
+            best = &r;
+        }
+    }
+    if (best == nullptr) {
+        for (auto& r : e.rasters) {
+            if (r.scale >= need * 0.8f && r.scale < need * 0.97f &&
+                (best == nullptr || r.scale > best->scale)) {
+                best = &r;
+            }
+        }
+    }
+    if (best == nullptr) {
+        float scale = Bucket(need);
+        scale = std::min(scale, kMaxRasterPixels / std::max(e.natural.x, e.natural.y));
+        const int w = std::max(1, static_cast<int>(std::lround(e.natural.x * scale)));
+        const int h = std::max(1, static_cast<int>(std::lround(e.natural.y * scale)));
+        SDL_RWops* rw = SDL_RWFromConstMem(e.svg.data(), static_cast<int>(e.svg.size()));
+        SDL_Surface* surface = rw != nullptr ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+        if (rw != nullptr) {
+            SDL_RWclose(rw);
+        }
+        ++rasterisations_;
+        if (surface == nullptr) {
+            spdlog::warn("sprite \"{}\" could not be rasterised ({}); drawing a placeholder",
+                         std::string(id), IMG_GetError());
+            e.exists = false;
+            e.warned = true;
+            return nullptr;
+        }
+        Raster r;
+        r.scale = scale;
+        r.texture = Upload(surface);
+        SDL_FreeSurface(surface);
+        if (r.texture.texture == nullptr) {
+            return nullptr;
+        }
+        e.rasters.push_back(r);
+        best = &e.rasters.back();
+    }
+    best->lastUsed = frame_;
+    return &best->texture;
+}
+
+SpriteTexture SpriteCache::Upload(SDL_Surface* surface) {
+    SpriteTexture t;
+    t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (t.texture == nullptr) {
+        spdlog::warn("cannot make a texture: {}", SDL_GetError());
+        return t;
+    }
+    t.width = surface->w;
+    t.height = surface->h;
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    textureBytes_ += static_cast<size_t>(t.width) * t.height * 4;
+    return t;
+}
+
+void SpriteCache::Free(SpriteTexture& texture) {
+    if (texture.texture != nullptr) {
+        SDL_DestroyTexture(texture.texture);
+        textureBytes_ -= static_cast<size_t>(texture.width) * texture.height * 4;
+        texture.texture = nullptr;
+    }
+}
+
+const SpriteTexture* SpriteCache::Placeholder(float pixelWidth, float pixelHeight) {
+    if (!(pixelWidth >= 1.0f && pixelHeight >= 1.0f)) {
+        return nullptr;
+    }
+    const int w = static_cast<int>(
+        std::min(kMaxRasterPixels, std::exp2(std::ceil(std::log2(pixelWidth) * 4.0f) / 4.0f)));
+    const int h = static_cast<int>(
+        std::min(kMaxRasterPixels, std::exp2(std::ceil(std::log2(pixelHeight) * 4.0f) / 4.0f)));
+    for (auto& r : placeholders_) {
+        if (r.texture.width == w && r.texture.height == h) {
+            r.lastUsed = frame_;
+            return &r.texture;
+        }
+    }
+    SDL_Surface* s = NewRgbaSurface(w, h);
+    if (s == nullptr) {
+        return nullptr;
+    }
+    const float radius = std::max(2.0f, std::min(w, h) * 0.22f);
+    SDL_LockSurface(s);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+        for (int x = 0; x < w; ++x) {
+            // Distance outside the rounded rectangle (negative inside).
+            const float px = std::fabs(x + 0.5f - w * 0.5f) - (w * 0.5f - radius);
+            const float py = std::fabs(y + 0.5f - h * 0.5f) - (h * 0.5f - radius);
+            const float ox = std::max(px, 0.0f), oy = std::max(py, 0.0f);
+            const float d =
+                std::sqrt(ox * ox + oy * oy) + std::min(std::max(px, py), 0.0f) - radius;
+            const float coverage = 1.0f - Smooth(-1.5f, 0.5f, d);
+            // A slightly darker rim keeps the box readable on a background of its own colour.
+            const float shade = d > -std::max(2.0f, radius * 0.25f) ? 0.78f : 1.0f;
+            row[x * 4 + 0] = static_cast<uint8_t>(255 * shade);
+            row[x * 4 + 1] = static_cast<uint8_t>(255 * shade);
+            row[x * 4 + 2] = static_cast<uint8_t>(255 * shade);
+            row[x * 4 + 3] = static_cast<uint8_t>(255 * coverage * 0.92f);
+        }
+    }
+    SDL_UnlockSurface(s);
+    Raster r;
+    r.texture = Upload(s);
+    SDL_FreeSurface(s);
+    if (r.texture.texture == nullptr) {
+        return nullptr;
+    }
+    r.lastUsed = frame_;
+    placeholders_.push_back(r);
+    return &placeholders_.back().texture;
+}
+
+const SpriteTexture* SpriteCache::Glow() {
+    if (glow_.texture != nullptr) {
+        return &glow_;
+    }
+    constexpr int kSize = 128;
+    SDL_Surface* s = NewRgbaSurface(kSize, kSize);
+    if (s == nullptr) {
+        return nullptr;
+    }
+    SDL_LockSurface(s);
+    for (int y = 0; y < kSize; ++y) {
+        auto* row = reinterpret_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (x + 0.5f) / kSize * 2.0f - 1.0f;
+            const float dy = (y + 0.5f) / kSize * 2.0f - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float a = std::pow(std::max(0.0f, 1.0f - r), 1.6f);
+            row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+            row[x * 4 + 3] = static_cast<uint8_t>(255 * a);
+        }
+    }
+    SDL_UnlockSurface(s);
+    glow_ = Upload(s);
+    SDL_FreeSurface(s);
+    return glow_.texture != nullptr ? &glow_ : nullptr;
+}
+
+SDL_Surface* SpriteCache::RasteriseSurface(std::string_view id, int width, int height) {
+    Entry& e = Lookup(id);
+    if (!e.exists) {
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(e.svg.data(), static_cast<int>(e.svg.size()));
+    if (rw == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    return surface;
+}
+
+void SpriteCache::EndFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) {
+        return;
+    }
+    auto sweep = [&](std::vector<Raster>& rasters) {
+        for (auto it = rasters.begin(); it != rasters.end();) {
+            if (frame_ - it->lastUsed > kEvictAfterFrames) {
+                Free(it->texture);
+                it = rasters.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    for (auto& [id, entry] : entries_) {
+        sweep(entry.rasters);
+    }
+    sweep(placeholders_);
+}
+
+}  // namespace quillow

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/RunQuillow.h"
+
+namespace quillow {
+namespace {
+
+using process::RunQuillow;
+
+TEST(CliTest, FormatPrintsBothTextsOfEachValueSeparatedByATab) {
+    const auto r = RunQuillow({"format", "1350", "-1500", "2.5e6", "+0.375"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1.3K\t1.35K\n-1500\t-1500\n2.5M\t2.50M\n0.37\t0.37\n");
+}
+
+TEST(CliTest, FormatReadsStandardInputWithoutValuesOrForADash) {
+    const auto fromInput = RunQuillow({"format"}, "1000\n\n 999999 \r\n1e15\n");
+    EXPECT_EQ(fromInput.status, 0) << fromInput.err;
+    EXPECT_EQ(fromInput.out, "1.0K\t1.00K\n1000K\t1000.00K\n1.0aa\t1.00aa\n");
+    const auto mixed = RunQuillow({"format", "7.5", "-", "12.5"}, "13.5\n");
+    EXPECT_EQ(mixed.out, "7.5\t7.5\n14\t14\n12\t12\n");
+}
+
+TEST(CliTest, FormatNamesAValueThatIsNotANumberAndPrintsNothing) {
+    const auto arg = RunQuillow({"format", "12", "1.2.3"});
+    EXPECT_EQ(arg.status, 2);
+    EXPECT_EQ(arg.out, "");
+    EXPECT_EQ(arg.err, "quillow format: error: \"1.2.3\" is not a number\n");
+    const auto line = RunQuillow({"format", "-"}, "5\nnan\n");
+    EXPECT_EQ(line.status, 2);
+    EXPECT_EQ(line.out, "");
+    EXPECT_EQ(line.err, "<stdin>:2: error: \"nan\" is not a number\n");
+}
+
+TEST(CliTest, EveryCommandHasHelpAndUsageErrorsExitWithTwo) {
+    for (const std::vector<std::string>& help :
+         {std::vector<std::string>{"--help"}, {"script", "--help"}, {"format", "--help"}}) {
+        const auto r = RunQuillow(help);
+        EXPECT_EQ(r.status, 0) << help[0];
+        EXPECT_NE(r.out.find("Usage: quillow"), std::string::npos) << r.out;
+    }
+    const auto noFile = RunQuillow({"script"});
+    EXPECT_EQ(noFile.status, 2);
+    EXPECT_NE(noFile.err.find("FILE is required"), std::string::npos) << noFile.err;
+    EXPECT_EQ(RunQuillow({"script", "-", "--fps", "0"}).status, 2);
+    EXPECT_EQ(RunQuillow({"juggle"}).status, 2);
+}
+
+}  // namespace
+}  // namespace quillow

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/RunQuillow.h"
+#include "core/NumberSystem.h"
+#include "platform/Services.h"
+
+namespace quillow {
+namespace {
+
+using nlohmann::json;
+using process::ProcessResult;
+using process::RunQuillow;
+
+const std::string kScripts = std::string(QUILLOW_TESTS_DIR) + "/scripts/";
+
+std::vector<json> Dumps(const ProcessResult& r) {
+    std::vector<json> dumps;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        dumps.push_back(json::parse(line));
+    }
+    return dumps;
+}
+
+int Count(const json& list, const std::string& what) {
+    int n = 0;
+    for (const auto& e : list) {
+        n += e == what ? 1 : 0;
+    }
+    return n;
+}
+
+TEST(ScriptBinaryTest, CollectingTheFieldAndBuyingAProfitLevelShowsInTheDumpAndTheSave) {
+    const auto r = RunQuillow({"script", kScripts + "collect_and_buy.script", "--seed", "3",
+                               "--start", "2027-01-01T10:00:00"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto dumps = Dumps(r);
+    ASSERT_EQ(dumps.size(), 2u);
+    const json& before = dumps[0];
+    const json& after = dumps[1];
+
+    // Every coin collected, by hand or by the worker, came with as much experience.
+    EXPECT_EQ(before["level"]["CurrentExp"], before["coins"]);
+    EXPECT_GT(Count(before["sounds"], "Collect"), 50);
+    EXPECT_EQ(Count(before["sounds"], "Collect"), Count(before["haptics"], "Light"));
+    EXPECT_EQ(before["offlineEarningsOneSecond"], 4.0);  // (profit 1 + stage 3) x value 1
+
+    // The purchase charged exactly the price; a worker's pick in that frame adds to both sides.
+    EXPECT_EQ(after["level"]["CurrentExp"].get<double>() - after["coins"].get<double>(), 125.0);
+    EXPECT_EQ(after["tracks"]["0PROFIT"]["CurrentUpdate"], 1);
+    EXPECT_EQ(after["tracks"]["0PROFIT"]["value"], 2.0);
+    EXPECT_EQ(after["tracks"]["0PROFIT"]["price"], 125.0 * 1.409999966621399);
+    EXPECT_EQ(after["objects"]["Canvas/TopBar/TextCoins"]["text"],
+              NumberSystem::OutputTwoNumbers(after["coins"].get<double>()));
+    EXPECT_EQ(std::stod(after["prefs"]["0Coins"].get<std::string>()), after["coins"].get<double>());
+    EXPECT_EQ(after["events"], json::parse(R"(["UpgradeProfit1"])"));
+    EXPECT_EQ(Count(after["sounds"], "Upgrade"), 1);
+}
+
+TEST(ScriptBinaryTest, ARestartShowsTheSavedStateBackAndAGivenDataDirKeepsIt) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("quillow-restart-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const auto r = RunQuillow({"script", kScripts + "restart.script", "--seed", "3", "--start",
+                               "2027-01-01T10:00:00", "--data-dir", dir.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto dumps = Dumps(r);
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]["clock"], "2027-01-01T10:10:00");
+    EXPECT_EQ(dumps[0]["workers"].size(), 2u);
+    EXPECT_EQ(dumps[0]["prefs"]["0SaveUpdates"], "0PROFIT=0,0WORKER=1,0FIELD=0,");
+
+    ASSERT_TRUE(std::filesystem::exists(dir / "prefs.db"));
+    const auto again =
+        RunQuillow({"script", "-", "--data-dir", dir.string()},
+                   "expect coins == 500\nexpect tracks.0WORKER.CurrentUpdate == 1\n");
+    EXPECT_EQ(again.status, 0) << again.err;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ScriptBinaryTest, ScriptErrorsNameFileAndLineAndExitWithTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"script", kScripts + "bad_line.script"},
+         "",
+         kScripts + "bad_line.script:3: error: unknown command \"harvest\"\n"},
+        {{"script", "-"},
+         "wait 1\n\ntap\n",
+         "<stdin>:3: error: tap takes 1 value, not 0: tap NAME\n"},
+        {{"script", "-"}, "wait 1.5s\n", "<stdin>:1: error: \"1.5s\" is not a number\n"},
+        {{"script", "-"},
+         "wait 1\ntap BuyEverything\n",
+         "<stdin>:2: error: no object named \"BuyEverything\" in scene Factory0\n"},
+        {{"script", "-"},
+         "# the level-up panel is closed at start\ntap PanelBonusLvlUp/Window/buttonFreeCollect\n",
+         "<stdin>:2: error: \"PanelBonusLvlUp/Window/buttonFreeCollect\" is not shown (it or a "
+         "parent is inactive)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto r = RunQuillow(c.args, c.input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(ScriptBinaryTest, AFailedExpectExitsWithOneShowingBothValuesAndRunsNoFurther) {
+    const auto r = RunQuillow({"script", "-"},
+                              "grant 1500\nexpect objects.TextCoins.text == \"1.05K\"\ndump\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "<stdin>:2: expect failed: objects.TextCoins.text == \"1.05K\", but "
+              "objects.TextCoins.text is \"1.50K\"\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(ScriptBinaryTest, TheDocumentedExampleRunsAsShown) {
+    const auto r = RunQuillow(
+        {"script", kScripts + "example.script", "--seed", "1", "--start", "2027-05-01T09:00:00"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto dumps = Dumps(r);
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]["clock"], "2027-05-01T10:00:00");
+    EXPECT_EQ(dumps[0]["level"]["CurrentExp"].get<double>() + 100.0 - 125.0,
+              dumps[0]["coins"].get<double>());
+}
+
+#ifdef QUILLOW_HAS_DESKTOP
+TEST(ScriptBinaryTest, ShotDrawsTheScreenTheScriptEndsOn) {
+    const auto png = std::filesystem::temp_directory_path() /
+                     ("quillow-shot-test-" + std::to_string(::getpid()) + ".png");
+    const auto r =
+        RunQuillow({"shot", png.string(), "--script", "-", "--size", "270x480", "--seed", "1"},
+                   "grant 1500\nexpect objects.TextCoins.text == 1.50K\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto picture = DecodePng(process::ReadWhole(png));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->width, 270);
+    EXPECT_EQ(picture->height, 480);
+    std::filesystem::remove(png);
+
+    const auto failed = RunQuillow({"shot", png.string(), "--script", "-"}, "expect coins == 1\n");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+#endif
+
+}  // namespace
+}  // namespace quillow

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/DesktopTestSupport.h"
+#include "platform/Scene.h"
+#include "platform/SqlitePrefStore.h"
+#include "platform/Ui.h"
+#include "platform/desktop/DemoFarm.h"
+#include "platform/desktop/DesktopHost.h"
+
+namespace quillow {
+namespace {
+
+using testing::AssetsDir;
+using testing::TempDir;
+
+// Records what the application and the keyboard told the game.
+struct Probe : Behaviour<Probe> {
+    static inline std::vector<std::string>* log = nullptr;
+    static inline float longestFrame = 0.0f;
+    int frames = 0;
+    int quitAfter = -1;
+    int stallAt = -1;
+    void Update() override {
+        ++frames;
+        longestFrame = std::max(longestFrame, Time().unscaledDeltaTime);
+        for (int key :
+             {static_cast<int>('a'), static_cast<int>('b'), Key::Escape, Key::F1, Key::Return}) {
+            if (input().GetKeyDown(key)) {
+                log->push_back("key " + std::to_string(key));
+            }
+        }
+        if (frames == stallAt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        if (frames == quitAfter) {
+            platform().quitRequested = true;
+        }
+    }
+    void OnApplicationPause(bool paused) override { log->push_back(paused ? "pause" : "resume"); }
+    void OnApplicationQuit() override {
+        log->push_back("quit");
+        platform().prefs->SetInt("QuitSeen", 1);
+    }
+};
+
+class DesktopHostTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Probe::log = &log; }
+    void TearDown() override { Probe::log = nullptr; }
+
+    std::unique_ptr<DesktopHost> Open(int w = 540, int h = 960) {
+        DesktopGameOptions options;
+        options.dataDir = data.path();
+        options.assetsDir = AssetsDir();
+        options.seed = 7;
+        options.windowWidth = w;
+        options.windowHeight = h;
+        auto host = std::make_unique<DesktopHost>(options);
+        auto error = host->Open();
+        EXPECT_FALSE(error.has_value()) << *error;
+        return host;
+    }
+    Probe* LoadProbe(DesktopHost& host) {
+        host.engine().RegisterScene(
+            "P", [](Scene& s) { s.CreateObject("Probe")->AddComponent<Probe>(); });
+        host.engine().LoadScene("P");
+        return host.engine().scene()->Find("Probe")->GetComponent<Probe>();
+    }
+    static void Push(const SDL_Event& e) {
+        ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event*>(&e)), 1) << SDL_GetError();
+    }
+    static SDL_Event WindowEvent(DesktopHost& host, Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(host.window());
+        e.window.event = what;
+        return e;
+    }
+
+    TempDir data;
+    std::vector<std::string> log;
+};
+
+enum class Pointer { Mouse, Touch };
+struct SwipeCase {
+    int width, height;
+    Pointer pointer;
+};
+
+class DesktopSwipeTest : public DesktopHostTest, public ::testing::WithParamInterface<SwipeCase> {};
+
+// Pushes a press, moves and a release through SDL's queue at canvas points mapped through the
+// window's letterbox, the way a player's mouse or finger arrives.
+void PushStroke(DesktopHost& host, const std::vector<Vec2>& canvasPoints, Pointer pointer) {
+    const Letterbox box = host.WindowLetterbox();
+    for (size_t i = 0; i < canvasPoints.size(); ++i) {
+        const Vec2 p = box.CanvasToOutput(canvasPoints[i]);
+        const bool first = i == 0, last = i + 1 == canvasPoints.size();
+        SDL_Event e{};
+        if (pointer == Pointer::Mouse) {
+            if (first || last) {
+                e.type = first ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                e.button.windowID = SDL_GetWindowID(host.window());
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = first ? SDL_PRESSED : SDL_RELEASED;
+                e.button.x = static_cast<Sint32>(p.x);
+                e.button.y = static_cast<Sint32>(p.y);
+            } else {
+                e.type = SDL_MOUSEMOTION;
+                e.motion.windowID = SDL_GetWindowID(host.window());
+                e.motion.state = SDL_BUTTON_LMASK;
+                e.motion.x = static_cast<Sint32>(p.x);
+                e.motion.y = static_cast<Sint32>(p.y);
+            }
+        } else {
+            e.type = first ? SDL_FINGERDOWN : (last ? SDL_FINGERUP : SDL_FINGERMOTION);
+            e.tfinger.fingerId = 3;
+            e.tfinger.x = p.x / box.outputWidth;
+            e.tfinger.y = p.y / box.outputHeight;
+            e.tfinger.windowID = SDL_GetWindowID(host.window());
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+}
+
+TEST_P(DesktopSwipeTest, SwipeAcrossARowPicksItsGrownCrops) {
+    const SwipeCase c = GetParam();
+    auto host = Open(c.width, c.height);
+    RegisterDemoFarm(host->engine(), "Farm", DemoFarmOptions{0, 0, false});
+    host->engine().LoadScene("Farm");
+    host->Step(1.0f / 60.0f);
+    Scene& scene = *host->engine().scene();
+    auto cropOf = [&](int i) {
+        return scene.Find("Canvas/Field/Cell" + std::to_string(i) + "/Crop")
+            ->GetComponent<Image>()
+            ->sprite;
+    };
+    std::vector<std::string> before;
+    int grownInRow = 0;
+    for (int i = 0; i < 100; ++i) {
+        before.push_back(cropOf(i));
+        if (i / 10 == 5 && before.back().find("stage0") == std::string::npos) {
+            ++grownInRow;
+        }
+    }
+    ASSERT_GT(grownInRow, 3);
+    std::vector<Vec2> stroke;
+    for (int step = 0; step <= 40; ++step) {
+        const Vec2 first = scene.Find("Canvas/Field/Cell50")->position();
+        stroke.push_back(first + Vec2{22.0f * static_cast<float>(step), 10.0f});
+    }
+    PushStroke(*host, stroke, c.pointer);
+    ASSERT_TRUE(host->PumpEvents());
+    host->Step(1.0f / 60.0f);
+    EXPECT_EQ(DemoFarmPicked(), grownInRow);
+    for (int i = 0; i < 100; ++i) {
+        if (i / 10 == 5) {
+            EXPECT_NE(cropOf(i).find("stage0"), std::string::npos) << "cell " << i;
+        } else {
+            EXPECT_EQ(cropOf(i), before[i]) << "cell " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DesktopSwipeTest,
+                         ::testing::Values(SwipeCase{540, 960, Pointer::Mouse},
+                                           SwipeCase{900, 960, Pointer::Mouse},
+                                           SwipeCase{540, 1300, Pointer::Mouse},
+                                           SwipeCase{700, 900, Pointer::Touch}));
+
+TEST_F(DesktopHostTest, MinimisingPausesAndRestoringResumes) {
+    auto host = Open();
+    LoadProbe(*host);
+    Push(WindowEvent(*host, SDL_WINDOWEVENT_MINIMIZED));
+    ASSERT_TRUE(host->PumpEvents());
+    EXPECT_TRUE(host->paused());
+    Push(WindowEvent(*host, SDL_WINDOWEVENT_HIDDEN));  // already paused: no second pause
+    Push(WindowEvent(*host, SDL_WINDOWEVENT_RESTORED));
+    ASSERT_TRUE(host->PumpEvents());
+    EXPECT_FALSE(host->paused());
+    EXPECT_EQ(log, (std::vector<std::string>{"pause", "resume"}));
+}
+
+TEST_F(DesktopHostTest, ClosingTheWindowQuitsAndCommitsTheStore) {
+    {
+        auto host = Open();
+        LoadProbe(*host);
+        host->Step(1.0f / 60.0f);
+        Push(WindowEvent(*host, SDL_WINDOWEVENT_CLOSE));
+        EXPECT_FALSE(host->PumpEvents());
+        EXPECT_FALSE(host->PumpEvents());  // the quit is delivered once
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"quit"}));
+    auto reopened = SqlitePrefStore::Open(data.path() / "prefs.db");
+    ASSERT_TRUE(reopened.store) << reopened.error;
+    EXPECT_EQ(reopened.store->GetInt("QuitSeen"), 1);
+}
+
+TEST_F(DesktopHostTest, KeysReachTheKeyQueries) {
+    auto host = Open();
+    LoadProbe(*host);
+    for (SDL_Keycode key : {SDLK_a, SDLK_ESCAPE, SDLK_F1, SDLK_KP_ENTER}) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        Push(e);
+    }
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.keysym.sym = SDLK_b;
+    repeat.key.repeat = 1;  // a held key repeating is not a new press
+    Push(repeat);
+    ASSERT_TRUE(host->PumpEvents());
+    host->Step(1.0f / 60.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"key 97", "key 27", "key 257", "key 13"}));
+    log.clear();
+    host->Step(1.0f / 60.0f);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(DesktopHostTest, RunCapsTheFrameTimeAndStopsWhenTheGameQuits) {
+    auto host = Open();
+    Probe* probe = LoadProbe(*host);
+    probe->stallAt = 3;
+    probe->quitAfter = 6;
+    Probe::longestFrame = 0.0f;
+    EXPECT_EQ(host->Run(), 0);
+    EXPECT_EQ(probe->frames, 6);
+    EXPECT_GT(Probe::longestFrame, 0.3f);                           // the stall happened...
+    EXPECT_LE(Probe::longestFrame, DesktopHost::kMaxFrameSeconds);  // ...and was cut
+    EXPECT_EQ(log.back(), "quit");
+}
+
+TEST_F(DesktopHostTest, ScreenCaptureReadsTheCanvasBack) {
+    auto host = Open(700, 960);
+    RegisterDemoFarm(host->engine(), "Farm", DemoFarmOptions{});
+    host->engine().LoadScene("Farm");
+    host->Step(1.0f / 60.0f);
+    host->Draw();
+    const RgbImage shot = host->platform().screenCapture->Capture();
+    EXPECT_EQ(shot.width, 540);
+    EXPECT_EQ(shot.height, 960);
+    ASSERT_EQ(shot.pixels.size(), 540u * 960u * 3u);
+    // The top-left pixel is the canvas's own sky, not a letterbox bar.
+    EXPECT_GT(shot.pixels[2], shot.pixels[0] + 60);
+    EXPECT_NE(std::vector<uint8_t>(shot.pixels.begin(), shot.pixels.begin() + 3),
+              std::vector<uint8_t>(shot.pixels.end() - 3, shot.pixels.end()));
+}
+
+TEST_F(DesktopHostTest, AnUnwritableDataFolderIsAClearError) {
+    DesktopGameOptions options;
+    options.dataDir = "/proc/quillow-cannot-be-here";
+    options.assetsDir = AssetsDir();
+    DesktopHost host(options);
+    auto error = host.Open();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("/proc/quillow-cannot-be-here"), std::string::npos) << *error;
+}
+
+}  // namespace
+}  // namespace quillow

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <charconv>
+
+#include "core/Income.h"
+#include "farm/SetupWorld.h"
+#include "helpers/WorldFixture.h"
+#include "persistence/SaveManager.h"
+
+namespace quillow {
+namespace {
+
+class SaveManagerTest : public WorldFixture {
+  protected:
+    void Store(const std::string& coins, const std::string& levels, int lvl = 1) {
+        host.prefs().SetString("0Coins", coins);
+        host.prefs().SetString("0SaveUpdates", levels);
+        host.prefs().SetInt("0Lvl", lvl);
+    }
+    std::vector<int> Levels() {
+        return {Track("PROFIT").CurrentUpdate, Track("WORKER").CurrentUpdate,
+                Track("FIELD").CurrentUpdate};
+    }
+};
+
+// Collects what the game logs while it lives.
+class LogCapture {
+  public:
+    LogCapture()
+        : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)),
+          previous_(spdlog::default_logger()) {
+        spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink_));
+    }
+    ~LogCapture() { spdlog::set_default_logger(previous_); }
+    int Count(const std::string& part) const {
+        int n = 0;
+        for (const std::string& line : sink_->last_formatted()) {
+            n += line.find(part) != std::string::npos ? 1 : 0;
+        }
+        return n;
+    }
+
+  private:
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+    std::shared_ptr<spdlog::logger> previous_;
+};
+
+TEST_F(SaveManagerTest, AFreshInstallStartsFromTheSceneAndWritesEveryKeyAtOnce) {
+    Load(0);
+    EXPECT_EQ(game().coins, 0.0);
+    EXPECT_EQ(Lvl::In->CurrentLvl, 1);
+    EXPECT_EQ(Levels(), (std::vector<int>{0, 0, 0}));
+    for (const char* key : {"0Coins", "0SaveUpdates", "0Lvl", "0Exp", "QuitTime",
+                            "OfflineEarningsOneSecond", "TimeBoostOffline", "Version"}) {
+        EXPECT_TRUE(host.prefs().HasKey(key)) << key;
+    }
+    EXPECT_EQ(host.prefs().GetString("0Coins"), "0");
+    EXPECT_EQ(host.prefs().GetString("0SaveUpdates"), "0PROFIT=0,0WORKER=0,0FIELD=0,");
+    EXPECT_EQ(host.prefs().GetFloat("Version"), 1.0f);
+    EXPECT_EQ(CountSound("OpenPanel"), 1);
+    // The quit time is the packed local date of now.
+    const std::string quit = host.prefs().GetString("QuitTime");
+    int64_t packed = 0;
+    std::from_chars(quit.data(), quit.data() + quit.size(), packed);
+    EXPECT_LT(packed, 0);
+    const auto back = LocalTime::FromPacked(packed, host.clock().Now().offsetSeconds);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->ticks, host.clock().Now().ticks);
+}
+
+TEST_F(SaveManagerTest, EveryCoinChangeSavesAndTheNextStartRestoresIt) {
+    Load(0);
+    host.Frame();
+    Income::In->ChangeCoins(1500.0);
+    EXPECT_EQ(host.prefs().GetString("0Coins"), "1500");
+    EXPECT_EQ(TextOf("TextCoins"), "1.50K");
+    host.Tap(Control("WORKER"));
+    PlantAt(4).CurrentStageGrowth = 3;
+    host.Tap(Cell(4));
+    // The crop's experience is added after its coin change saved, so the next change stores it.
+    EXPECT_EQ(host.prefs().GetString("0Exp"), "0");
+    Income::In->ChangeCoins(1.0);
+    EXPECT_EQ(host.prefs().GetString("0Exp"), "8");
+    const double coins = game().coins;
+    const double exp = Lvl::In->CurrentExp;
+    EXPECT_EQ(host.prefs().GetString("0SaveUpdates"), "0PROFIT=0,0WORKER=1,0FIELD=0,");
+    EXPECT_EQ(host.prefs().GetString("OfflineEarningsOneSecond"), "4");
+
+    Restart(0);
+    EXPECT_EQ(game().coins, coins);
+    EXPECT_EQ(Lvl::In->CurrentExp, exp);
+    EXPECT_EQ(Levels(), (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(game().offlineEarningsOneSecond, 4.0);
+    EXPECT_EQ(GameManager::In->SetupWorld->Workers.size(), 2u);
+    EXPECT_EQ(TextOf("0WORKER/currentLvl"), "LVL 1");
+    host.Frame();
+    EXPECT_EQ(TextOf("0WORKER/currentLvl"), "LVL 2");
+    EXPECT_EQ(PlantAt(4).CurrentStageGrowth, 0) << "crops are not saved";
+    EXPECT_EQ(CountSound("OpenPanel"), 1) << "only the first start was fresh";
+}
+
+TEST_F(SaveManagerTest, PausingSaves) {
+    Load(0);
+    host.Frame();
+    game().coins = 77.0;
+    host.clock().Advance(60.0);
+    host.engine().ApplicationPause(true);
+    EXPECT_EQ(host.prefs().GetString("0Coins"), "77");
+    EXPECT_EQ(host.prefs().GetString("QuitTime"), std::to_string(host.clock().Now().ToPacked()));
+}
+
+TEST_F(SaveManagerTest, ALevelsTextMissingItsLastPairRestoresTheTracksItNames) {
+    Store("10", "0PROFIT=3,0WORKER=1,");
+    Load(0);
+    EXPECT_EQ(Levels(), (std::vector<int>{3, 1, 0}));
+    EXPECT_EQ(GameManager::In->SetupWorld->Workers.size(), 2u);
+}
+
+TEST_F(SaveManagerTest, ALevelThatIsNotAWholeNumberRestoresThatTrackAsZero) {
+    Store("10", "0PROFIT=abc,0WORKER=2,0FIELD=1,");
+    Load(0);
+    EXPECT_EQ(Levels(), (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(PlantAt(3).CurrentPlantData, &GameData::In->Plants[1]);
+    EXPECT_EQ(PlantAt(4).CurrentPlantData, &GameData::In->Plants[0]);
+}
+
+TEST_F(SaveManagerTest, AStoredBalanceOfZeroTakesTheFullLoadPath) {
+    Store("0", "0PROFIT=2,0WORKER=0,0FIELD=0,", 4);
+    Load(0);
+    EXPECT_EQ(Lvl::In->CurrentLvl, 4);
+    EXPECT_EQ(Levels(), (std::vector<int>{2, 0, 0}));
+    EXPECT_EQ(CountSound("OpenPanel"), 0);
+}
+
+TEST_F(SaveManagerTest, AKeyOfNoTrackOfThisWorldIsSkippedAndLoggedOnce) {
+    Store("10", "0PROFIT=2,1PROFIT=7,9BOGUS=5,0FIELD=1,");
+    LogCapture log;
+    Load(0);
+    EXPECT_EQ(Levels(), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(log.Count("no track"), 1);
+    EXPECT_EQ(log.Count("1PROFIT, 9BOGUS"), 1);
+}
+
+TEST_F(SaveManagerTest, DamagedStoredValuesReadAsZeroOrAreKeptWithinTheTrack) {
+    Store("lots", "0PROFIT=999,0WORKER=-3,0FIELD=2,");
+    host.prefs().SetString("0Exp", "1e999");
+    LogCapture log;
+    Load(0);
+    EXPECT_EQ(game().coins, 0.0);
+    EXPECT_EQ(Lvl::In->CurrentExp, 0.0);
+    EXPECT_EQ(Levels(), (std::vector<int>{99, 0, 2}));
+    host.Frame();
+    EXPECT_EQ(TextOf("0PROFIT/cost"), "MAX");
+    EXPECT_GE(log.Count("saved game"), 3);
+}
+
+TEST_F(SaveManagerTest, EachWorldKeepsItsOwnBalance) {
+    Load(0);
+    Income::In->ChangeCoins(100.0);
+    GameManager::currentIndexWorld = 1;
+    Load(1);
+    EXPECT_EQ(game().coins, 0.0);
+    EXPECT_EQ(Lvl::In->CurrentLvl, 1);
+    Income::In->ChangeCoins(7.0);
+    EXPECT_EQ(host.prefs().GetString("1Coins"), "7");
+    EXPECT_EQ(host.prefs().GetString("1SaveUpdates"), "1PROFIT=0,1WORKER=0,1FIELD=0,");
+    EXPECT_EQ(host.prefs().GetString("0Coins"), "100");
+    Load(0);
+    EXPECT_EQ(game().coins, 100.0);
+}
+
+TEST_F(SaveManagerTest, DeleteSaveErasesEverythingAndStartsWorldZeroFresh) {
+    Load(2);
+    Income::In->ChangeCoins(50.0);
+    host.prefs().SetInt("RatePressed", 1);
+    SaveManager::In->DeleteSave();
+    EXPECT_EQ(host.engine().activeSceneName(), "Factory0");
+    EXPECT_EQ(GameManager::currentIndexWorld, 0);
+    EXPECT_FALSE(host.prefs().HasKey("2Coins"));
+    EXPECT_FALSE(host.prefs().HasKey("RatePressed"));
+    EXPECT_EQ(game().coins, 0.0);
+}
+
+TEST_F(SaveManagerTest, OfflineEarningsArePreparedFromTheTimeAwayAboveLevelOne) {
+    Store("10", "0PROFIT=0,0WORKER=0,0FIELD=0,", 2);
+    host.prefs().SetString("OfflineEarningsOneSecond", "30");
+    host.prefs().SetString("QuitTime", std::to_string(host.clock().Now().ToPacked()));
+    host.clock().Advance(100.0);
+    Load(0);
+    EXPECT_EQ(TextOf("TextOfflineTime"), "0d : 0h : 1m : 40s");
+    EXPECT_EQ(TextOf("PanelOfflineEarnings/Window/buttonFreeCollect/FreeButton"), "600");
+    EXPECT_EQ(TextOf("PanelOfflineEarnings/Window/buttonAdsCollect/AdsButton"), "3.0K");
+}
+
+}  // namespace
+}  // namespace quillow
