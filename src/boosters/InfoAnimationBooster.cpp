@@ -46,11 +46,13 @@ void InfoAnimationBooster::Finish() {
 
 void InfoAnimationBooster::AnimFlyTextAbroad() {
     TweenManager& tweens = Tweens();
+    // The scales go first: tweens ending on the same frame step in the order they were made, and
+    // Finish2's reset of the ray's scale must come after the ray's own last step.
+    tweens.Scale(iconBooster, 0.0f, 0.5f);
+    tweens.Scale(ray, 0.0f, 0.5f);
     tweens.LocalMove(textLeftAnim, {-400.0f, textLeftAnim->localPosition.y}, 0.5f)
         ->OnComplete([this] { Finish2(); });
     tweens.LocalMove(textRightAnim, {400.0f, textRightAnim->localPosition.y}, 0.5f);
-    tweens.Scale(iconBooster, 0.0f, 0.5f);
-    tweens.Scale(ray, 0.0f, 0.5f);
 }
 
 void InfoAnimationBooster::Finish2() {
