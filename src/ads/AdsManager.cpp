@@ -60,6 +60,8 @@ const char* AdsManager::EndingName(Ending ending) {
             return "failed";
         case Ending::Superseded:
             return "superseded";
+        case Ending::Abandoned:
+            return "abandoned";
     }
     return "";
 }
@@ -88,8 +90,13 @@ void AdsManager::ShowRewardedVideo(VideoType videoType) {
     AdMediationManager::In->ShowRewardedVideo();
 }
 
+void AdsManager::Awake() {
+    In = this;
+    firstRequest_ = requests.size();
+}
+
 AdsManager::VideoRequest* AdsManager::OpenRequest() {
-    if (requests.empty()) {
+    if (requests.size() <= firstRequest_) {
         return nullptr;
     }
     VideoRequest& last = requests.back();
@@ -98,7 +105,7 @@ AdsManager::VideoRequest* AdsManager::OpenRequest() {
 
 void AdsManager::Ignore(const char* event) {
     spdlog::info("rewarded video: {} ignored, the request was already answered", event);
-    if (!requests.empty()) {
+    if (requests.size() > firstRequest_) {
         requests.back().ignoredEvents.emplace_back(event);
     }
 }
@@ -215,6 +222,9 @@ void AdsManager::PayFree() {
 }
 
 void AdsManager::OnDestroy() {
+    if (VideoRequest* open = OpenRequest()) {
+        open->ending = Ending::Abandoned;
+    }
     if (In == this) {
         In = nullptr;
     }

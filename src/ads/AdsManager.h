@@ -28,6 +28,7 @@ class AdsManager : public Behaviour<AdsManager> {
         Closed,      // closed early; the free path was taken
         Failed,      // could not be shown; the free path was taken
         Superseded,  // a newer request took over before this one was answered
+        Abandoned,   // its scene unloaded before it was answered
     };
     struct VideoRequest {
         VideoType purpose = VideoType::OfflineEarnings;
@@ -37,7 +38,12 @@ class AdsManager : public Behaviour<AdsManager> {
     };
 
     static inline AdsManager* In = nullptr;
-    static void ResetStatics() { In = nullptr; }
+    // Every request since the process started, oldest first; kept across world switches.
+    static inline std::vector<VideoRequest> requests;
+    static void ResetStatics() {
+        In = nullptr;
+        requests.clear();
+    }
 
     UIGetBonusCoins* offlineEarnings = nullptr;
     UIGetBonusCoins* levelUp = nullptr;
@@ -45,8 +51,6 @@ class AdsManager : public Behaviour<AdsManager> {
     Timer* selectedBooster = nullptr;
     VideoType currentVideoType = VideoType::OfflineEarnings;
     float closeGraceSeconds = 0.5f;
-    // Every request of this scene, oldest first.
-    std::vector<VideoRequest> requests;
 
     // For controls: the purpose by name, case ignored; an unknown name requests nothing.
     void OnClick_ShowRewardedVideo(const std::string& videoType);
@@ -58,17 +62,19 @@ class AdsManager : public Behaviour<AdsManager> {
 
     static const char* EndingName(Ending ending);
 
-    void Awake() override { In = this; }
+    void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
   private:
-    // The latest request while it still waits for its answer, or null.
+    // The latest request of this scene while it still waits for its answer, or null.
     VideoRequest* OpenRequest();
     void Ignore(const char* event);
     void PayVideo();
     void PayFree();
 
+    // Requests before this index belong to earlier scenes.
+    size_t firstRequest_ = 0;
     bool closeReported_ = false;
     bool graceRunning_ = false;
     double graceEndsAt_ = 0.0;
