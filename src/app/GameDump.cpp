@@ -1,6 +1,7 @@
 #include "app/GameDump.h"
 
 #include "app/StateDump.h"
+#include "app/VideosDump.h"
 #include "core/GameManager.h"
 #include "core/Lvl.h"
 #include "core/UpdateData.h"
@@ -152,6 +153,7 @@ void AddGameDumpSections(StateDump& dump) {
     dump.Add("plants", [](const DumpContext&) { return PlantsSection(); });
     dump.Add("cells", [](const DumpContext&) { return CellsSection(); });
     dump.Add("workers", [](const DumpContext&) { return WorkersSection(); });
+    AddVideosDumpSections(dump);
 }
 
 }  // namespace quillow
