@@ -1,5 +1,6 @@
 #include "app/GameDump.h"
 
+#include "app/RewardsDump.h"
 #include "app/StateDump.h"
 #include "app/VideosDump.h"
 #include "core/GameManager.h"
@@ -153,6 +154,7 @@ void AddGameDumpSections(StateDump& dump) {
     dump.Add("plants", [](const DumpContext&) { return PlantsSection(); });
     dump.Add("cells", [](const DumpContext&) { return CellsSection(); });
     dump.Add("workers", [](const DumpContext&) { return WorkersSection(); });
+    AddRewardsDumpSections(dump);
     AddVideosDumpSections(dump);
 }
 

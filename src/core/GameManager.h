@@ -38,6 +38,8 @@ class GameManager : public Behaviour<GameManager> {
     float SpeedBoost = 1.0f;
     float GrowBoost = 1.0f;
     double ProfitBoost = 2.0;
+    // Minutes of time away that earn offline income; raised while offline boost time remains.
+    int OfflineTime = 600;
 
     // --- scene references, set when the scene is built ---
     Tutorial* tutorial = nullptr;

@@ -72,14 +72,20 @@ void UpdateData::SetupUpdatesSystem() {
 
 void UpdateData::CheckAvailableUpdate() {
     const std::string& prestige = GameManager::In->prestigeSpriteHudUpgrade;
-    for (const std::string& key : keyOrder) {
-        Button* control = Updates.at(key).ButtonUpdate;
-        const Image* image = control->gameObject->GetComponent<Image>();
-        if (image != nullptr && !prestige.empty() && image->sprite == prestige) {
+    if (controls_.size() != keyOrder.size()) {
+        controls_.clear();
+        for (const std::string& key : keyOrder) {
+            GameObject* control = Updates.at(key).ButtonUpdate->gameObject;
+            controls_.push_back(
+                {control->GetComponent<Image>(), control->GetComponent<UIUpdateBehavior>()});
+        }
+    }
+    for (const ControlParts& parts : controls_) {
+        if (parts.image != nullptr && !prestige.empty() && parts.image->sprite == prestige) {
             continue;
         }
-        if (auto* behaviour = control->gameObject->GetComponent<UIUpdateBehavior>()) {
-            behaviour->SetStateButton();
+        if (parts.behaviour != nullptr) {
+            parts.behaviour->SetStateButton();
         }
     }
 }

@@ -9,6 +9,8 @@
 namespace quillow {
 
 class Button;
+class Image;
+class UIUpdateBehavior;
 
 // The three upgrade tracks of the current world (crop profit, workers, field), generated at start
 // from the world index; keyed by the world index followed by "PROFIT", "WORKER" or "FIELD".
@@ -53,9 +55,17 @@ class UpdateData : public Behaviour<UpdateData> {
     void OnDestroy() override;
 
   private:
+    // What the refresh after every coin change touches, looked up once per control.
+    struct ControlParts {
+        Image* image = nullptr;
+        UIUpdateBehavior* behaviour = nullptr;
+    };
+
     void SetupUpdatesSystem();
     void AddTrack(const std::string& name, int levels, double firstPrice, float growth,
                   double firstValue, double valueStep, Button* button);
+
+    std::vector<ControlParts> controls_;
 };
 
 }  // namespace quillow

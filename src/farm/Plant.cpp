@@ -72,7 +72,10 @@ void Plant::Collect(bool pressed, GameObject* workerTransform) {
         label->localRotation = 0.0f;
         if (auto* coinUp = label->GetComponent<AnimationCoinUp>();
             coinUp != nullptr && coinUp->TextIncome != nullptr) {
-            coinUp->TextIncome->text = "+" + NumberSystem::Output(getProfit);
+            // Appending, not "+" + text: GCC 12 warns falsely about the latter at -O3.
+            std::string text = "+";
+            text += NumberSystem::Output(getProfit);
+            coinUp->TextIncome->text = std::move(text);
         }
     }
     Income::In->ChangeCoins(getProfit);

@@ -35,7 +35,9 @@ Routine AnimationCoinUp::Animate() {
     }
     const double boost = GameManager::In != nullptr ? GameManager::In->ProfitBoost : 1.0;
     if (boost > 1.0 && textValueCoinX3 != nullptr) {
-        textValueCoinX3->text = "x" + NumberSystem::GeneralFormat(boost);
+        std::string text = "x";
+        text += NumberSystem::GeneralFormat(boost);
+        textValueCoinX3->text = std::move(text);
         textValueCoinX3->SetEnabled(true);
     }
     while (!(gameObject->localPosition == pointUp)) {

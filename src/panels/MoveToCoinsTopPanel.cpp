@@ -1,7 +1,12 @@
 #include "panels/MoveToCoinsTopPanel.h"
 
+#include <stdexcept>
+
+#include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/NumberSystem.h"
+#include "feedback/GameAnims.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
 
@@ -16,14 +21,50 @@ void MoveToCoinsTopPanel::OpenRewardPanel(double coins) {
 }
 
 void MoveToCoinsTopPanel::CallAnimationClose() {
+    if (parentForFly == nullptr || startFlyPoint == nullptr || pointFly == nullptr ||
+        panelReward == nullptr) {
+        throw std::logic_error("scene set-up: reward panel \"" + gameObject->Path() +
+                               "\" needs parentForFly, startFlyPoint, pointFly and panelReward");
+    }
     buttonClosePanelReward->interactable = false;
+    GameAnims::moveLabelAnimation(*gameObject, parentForFly, imageCoinIncrease,
+                                  startFlyPoint->localPosition, pointFly->localPosition, 1.0f,
+                                  [this] { ArrivalEndPoint(); });
+    TweenManager& tweens = Tweens();
+    panelReward->gameObject->ForEachInTree([&tweens](GameObject& part) {
+        if (Image* image = part.GetComponent<Image>()) {
+            tweens.Fade(image, 0.0f, 1.0f);
+        } else if (Text* text = part.GetComponent<Text>()) {
+            tweens.Fade(text, 0.0f, 1.0f);
+        }
+    });
+}
+
+void MoveToCoinsTopPanel::ArrivalEndPoint() {
+    const double balance = GameManager::In->coins;
+    GameAnims::lerpTextLabel(Income::In->TextCoins, balance, balance + rewardCoins, 1.0f,
+                             [this] { StartInicState(); });
     Income::In->ChangeCoins(rewardCoins);
-    StartInicState();
 }
 
 void MoveToCoinsTopPanel::StartInicState() {
     buttonClosePanelReward->gameObject->SetActive(false);
+    panelReward->color = Color{0.0f, 0.0f, 0.0f, 0.713f};
+    GameObject* panel = panelReward->gameObject;
+    panel->ForEachInTree([panel](GameObject& part) {
+        if (&part == panel) {
+            return;
+        }
+        if (Image* image = part.GetComponent<Image>()) {
+            image->color.a = 1.0f;
+        } else if (Text* text = part.GetComponent<Text>()) {
+            text->color.a = 1.0f;
+        }
+    });
     buttonClosePanelReward->interactable = true;
+    if (Image* image = buttonClosePanelReward->gameObject->GetComponent<Image>()) {
+        image->raycastTarget = true;
+    }
 }
 
 }  // namespace quillow

@@ -2,7 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "core/Lvl.h"
 #include "core/NumberSystem.h"
 #include "core/UpdateData.h"
+#include "panels/Tutorial.h"
 #include "panels/UIGetBonusCoins.h"
 #include "persistence/TimeBoostOffline.h"
 #include "platform/Engine.h"
@@ -154,30 +157,34 @@ void SaveManager::LoadSave() {
     SetupOfflineEarnings();
 }
 
+std::optional<LocalTime> SaveManager::StoredQuitTime() const {
+    const std::string quitText = platform().prefs->GetString("QuitTime");
+    if (quitText.empty()) {
+        return std::nullopt;
+    }
+    int64_t packed = 0;
+    const char* end = quitText.data() + quitText.size();
+    const auto parsed = std::from_chars(quitText.data(), end, packed);
+    std::optional<LocalTime> stored;
+    if (parsed.ec == std::errc() && parsed.ptr == end) {
+        stored = LocalTime::FromPacked(packed, platform().clock->Now().offsetSeconds);
+    }
+    if (!stored) {
+        spdlog::warn("saved game: \"QuitTime\" holds \"{}\", which is no time; no time away",
+                     quitText);
+    }
+    return stored;
+}
+
 void SaveManager::SetupOfflineEarnings() {
     if (Lvl::In->CurrentLvl == 1) {
         return;
     }
     PrefStore& prefs = *platform().prefs;
     const LocalTime now = platform().clock->Now();
-    LocalTime quit = now;
-    const std::string quitText = prefs.GetString("QuitTime");
-    if (!quitText.empty()) {
-        int64_t packed = 0;
-        const char* end = quitText.data() + quitText.size();
-        const auto parsed = std::from_chars(quitText.data(), end, packed);
-        std::optional<LocalTime> stored;
-        if (parsed.ec == std::errc() && parsed.ptr == end) {
-            stored = LocalTime::FromPacked(packed, now.offsetSeconds);
-        }
-        if (stored) {
-            quit = *stored;
-        } else {
-            spdlog::warn("saved game: \"QuitTime\" holds \"{}\", which is no time; no time away",
-                         quitText);
-        }
-    }
-    // A clock set back since the last save must not turn the time away negative.
+    const LocalTime quit = StoredQuitTime().value_or(now);
+    // A clock set back since the last save must not turn the time away negative: a negative
+    // amount would be taken from the balance by the free control.
     const int64_t ticks = std::max<int64_t>(now.ticks - quit.ticks, 0);
     const double seconds =
         static_cast<double>(ticks) / static_cast<double>(LocalTime::kTicksPerSecond);
@@ -185,19 +192,27 @@ void SaveManager::SetupOfflineEarnings() {
         TimeBoostOffline::In->TimeDifference = seconds;
     }
     timeDifference = seconds;
-    TimeBoostOffline::ClosedSeconds = prefs.GetInt("TimeBoostOffline");
+    const int storedBoost = prefs.GetInt("TimeBoostOffline");
+    TimeBoostOffline::ClosedSeconds = storedBoost;
 
-    const int64_t wholeSeconds = ticks / LocalTime::kTicksPerSecond;
     GameManager& game = *GameManager::In;
+    game.OfflineTime = storedBoost > 0 ? kBoostedOfflineMinutes : kOfflineMinutes;
+    const int64_t wholeSeconds = ticks / LocalTime::kTicksPerSecond;
     if (game.TextOfflineTime != nullptr) {
         game.TextOfflineTime->text = std::to_string(wholeSeconds / 86400) +
                                      "d : " + std::to_string(wholeSeconds / 3600 % 24) +
                                      "h : " + std::to_string(wholeSeconds / 60 % 60) +
                                      "m : " + std::to_string(wholeSeconds % 60) + "s";
     }
+    const double earning = std::min(seconds, 60.0 * game.OfflineTime);
     double amount =
-        static_cast<double>(static_cast<float>(seconds)) * game.offlineEarningsOneSecond / 10.0;
+        static_cast<double>(static_cast<float>(earning)) * game.offlineEarningsOneSecond / 10.0;
     amount = 2.0 * amount;
+    // On a resume the countdown has already started; on a start its first frame takes the time
+    // away off instead.
+    if (TimeBoostOffline::In != nullptr && TimeBoostOffline::In->state().started) {
+        TimeBoostOffline::In->RestartCountdown();
+    }
     if (game.panelOfflineEarnings == nullptr) {
         return;
     }
@@ -213,6 +228,23 @@ void SaveManager::SetupOfflineEarnings() {
     }
 }
 
+void SaveManager::CheckOfflineEarningsOnResume() {
+    const LocalTime now = platform().clock->Now();
+    const std::optional<LocalTime> quit = StoredQuitTime();
+    const double away = quit ? now.SecondsSince(*quit) : 0.0;
+    if (away < kResumeSeconds || GameManager::In->offlineEarningsOneSecond == 0.0) {
+        return;
+    }
+    if (Lvl::In->CurrentLvl == 1) {
+        return;
+    }
+    SetupOfflineEarnings();
+    if (Tutorial::In != nullptr && Tutorial::In->CurrentStep == Step::FinishTutorial &&
+        Tutorial::In->OpenPanelEarnings && GameManager::In->panelOfflineEarnings != nullptr) {
+        GameManager::In->panelOfflineEarnings->SetActive(true);
+    }
+}
+
 void SaveManager::DeleteSave() {
     platform().prefs->DeleteAll();
     GameManager::currentIndexWorld = 0;
@@ -222,6 +254,8 @@ void SaveManager::DeleteSave() {
 void SaveManager::OnApplicationPause(bool paused) {
     if (paused) {
         Save();
+    } else {
+        CheckOfflineEarningsOnResume();
     }
 }
 

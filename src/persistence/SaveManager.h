@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/Component.h"
 
 namespace quillow {
@@ -23,7 +25,14 @@ class SaveManager : public Behaviour<SaveManager> {
     void LoadSave();
     // Erases the whole store and starts over in world 0.
     void DeleteSave();
-    // Fills the offline earnings panel with the income of the time away; shows nothing.
+    // Minutes of time away that earn, without and with offline boost time left.
+    static constexpr int kOfflineMinutes = 600;
+    static constexpr int kBoostedOfflineMinutes = 1200;
+    // A return from the background shorter than this offers nothing.
+    static constexpr double kResumeSeconds = 180.0;
+
+    // Fills the offline earnings panel with the income of the time away, counted up to the root's
+    // offline window; shows nothing.
     void SetupOfflineEarnings();
 
     void OnApplicationPause(bool paused) override;
@@ -31,6 +40,9 @@ class SaveManager : public Behaviour<SaveManager> {
 
   private:
     void RefreshWorldKeys();
+    // The time of the last save, or none when it is missing or damaged.
+    std::optional<LocalTime> StoredQuitTime() const;
+    void CheckOfflineEarningsOnResume();
 
     std::string keyCoins_;
     std::string keySaveUpdates_;

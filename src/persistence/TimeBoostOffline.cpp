@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "analytics/AnalyticsManager.h"
 #include "platform/Platform.h"
 #include "platform/Ui.h"
 
@@ -13,7 +14,17 @@ void TimeBoostOffline::Start() {
     ClosedSeconds -= static_cast<int>(TimeDifference);
 }
 
+void TimeBoostOffline::RestartCountdown() {
+    timeStart = platform().clock->Now();
+    ClosedSeconds -= static_cast<int>(TimeDifference);
+    Refresh();
+}
+
 void TimeBoostOffline::Update() {
+    Refresh();
+}
+
+void TimeBoostOffline::Refresh() {
     currentTimer = platform().clock->Now().SecondsSince(timeStart);
     TotalSecons = std::clamp(ClosedSeconds - static_cast<int>(currentTimer), 0, maxTime);
     if (barTime != nullptr) {
@@ -28,7 +39,26 @@ void TimeBoostOffline::Update() {
     }
 }
 
+void TimeBoostOffline::OnVideoWatched() {
+    timeStart = platform().clock->Now();
+    ClosedSeconds = TotalSecons + addedSeconds;
+    CheckStatusButton();
+    if (AnalyticsManager::In != nullptr) {
+        AnalyticsManager::In->SendEvent(AnalyticsEvent::VideoTimeBoostOffline);
+    }
+}
+
+void TimeBoostOffline::CheckStatusButton() {
+    if (buttonBoost != nullptr) {
+        buttonBoost->interactable = ClosedSeconds < maxTime - addedSeconds;
+    }
+}
+
 void TimeBoostOffline::OnDestroy() {
+    // The next scene keeps counting from what was last shown, not from this countdown's old base.
+    if (state().started) {
+        ClosedSeconds = TotalSecons;
+    }
     if (In == this) {
         In = nullptr;
     }

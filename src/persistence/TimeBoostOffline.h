@@ -10,7 +10,8 @@ class Image;
 class Text;
 
 // The offline time boost's stock of seconds, counting down in real time in the foreground and
-// while the game is away.
+// while the game is away. Each watched video adds `addedSeconds`; the display and the bar stop at
+// `maxTime`.
 class TimeBoostOffline : public Behaviour<TimeBoostOffline> {
   public:
     // Published by the game root.
@@ -34,9 +35,21 @@ class TimeBoostOffline : public Behaviour<TimeBoostOffline> {
     Image* barTime = nullptr;
     Button* buttonBoost = nullptr;
 
+    // Called when a boost video was watched to the end: the remaining time plus `addedSeconds`
+    // becomes the new, unclamped base.
+    void OnVideoWatched();
+    // The control may be pressed only while another video cannot pass the cap.
+    void CheckStatusButton();
+    // Restarts the countdown from now on a base already set to the seconds stored at the pause;
+    // the time away is taken off once, so the time before the pause is not taken off again.
+    void RestartCountdown();
+
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+
+  private:
+    void Refresh();
 };
 
 }  // namespace quillow

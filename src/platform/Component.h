@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/Math.h"
+
 namespace quillow {
 
 class Engine;
@@ -82,6 +84,12 @@ class Component {
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
+
+    // Asked by the pointer hit test, which then needs no type query per component: true when this
+    // component takes pointer events at that world point (pictures, labels, colliders).
+    virtual bool TakesPointerAt(Vec2 /*world*/) const { return false; }
+    // True for a canvas group that lets pointer events fall through its object's subtree.
+    virtual bool PassesPointerThrough() const { return false; }
 
     virtual std::unique_ptr<Component> Clone() const = 0;
     // Called on a fresh clone so it can point references at the clone's own objects.

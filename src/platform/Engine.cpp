@@ -80,7 +80,15 @@ void Engine::DoLoadScene(const std::string& requested) {
     time_.timeSinceLevelLoad = 0.0;
     building_ = true;
     const size_t first = components_.size();
-    builders_.at(name)(*scene_);
+    try {
+        builders_.at(name)(*scene_);
+    } catch (...) {
+        // A half-built scene never runs: drop it and let the caller report the failure.
+        building_ = false;
+        components_.resize(first);
+        scene_.reset();
+        throw;
+    }
     building_ = false;
     std::vector<Component*> built(components_.begin() + static_cast<long>(first),
                                   components_.end());

@@ -41,50 +41,33 @@ int KeyFromName(const std::string& name) {
 
 namespace {
 
-bool InsideRect(const GameObject& o, Vec2 world) {
-    if (o.size.x <= 0.0f || o.size.y <= 0.0f) {
-        return false;
-    }
-    const Vec2 local = o.LocalToWorld().Inverse().Apply(world);
-    return std::fabs(local.x) <= o.size.x * 0.5f && std::fabs(local.y) <= o.size.y * 0.5f;
-}
-
 bool TakesPointer(const GameObject& o, Vec2 world) {
     for (const auto& c : o.components()) {
-        if (!c->enabled()) {
-            continue;
-        }
-        if (auto* img = dynamic_cast<Image*>(c.get())) {
-            if (img->raycastTarget && InsideRect(o, world)) {
-                return true;
-            }
-        } else if (auto* txt = dynamic_cast<Text*>(c.get())) {
-            if (txt->raycastTarget && InsideRect(o, world)) {
-                return true;
-            }
-        } else if (auto* col = dynamic_cast<BoxCollider2D*>(c.get())) {
-            if (col->receivesPointer && col->ContainsPoint(world)) {
-                return true;
-            }
+        if (c->enabled() && c->TakesPointerAt(world)) {
+            return true;
         }
     }
     return false;
 }
 
-void Hit(const GameObject& o, Vec2 world, GameObject*& best) {
+// The topmost target in this subtree: the last one in depth-first order, found by walking that
+// order backwards and stopping at the first hit.
+GameObject* Hit(const GameObject& o, Vec2 world) {
     if (!o.activeSelf()) {
-        return;
+        return nullptr;
     }
-    if (auto* group = o.GetComponent<CanvasGroup>();
-        group != nullptr && group->enabled() && !group->blocksRaycasts) {
-        return;
+    for (const auto& c : o.components()) {
+        if (c->PassesPointerThrough()) {
+            return nullptr;
+        }
     }
-    if (TakesPointer(o, world)) {
-        best = const_cast<GameObject*>(&o);
+    const auto& children = o.children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (GameObject* hit = Hit(**child, world)) {
+            return hit;
+        }
     }
-    for (const auto& child : o.children()) {
-        Hit(*child, world, best);
-    }
+    return TakesPointer(o, world) ? const_cast<GameObject*>(&o) : nullptr;
 }
 
 // The first object from `start` upward with an active handler of kind H.
@@ -130,12 +113,22 @@ std::vector<GameObject*> Chain(GameObject* o) {
 
 }  // namespace
 
-GameObject* Input::RaycastTarget(Scene& scene, Vec2 point) {
-    GameObject* best = nullptr;
-    for (const auto& root : scene.roots()) {
-        Hit(*root, point, best);
+bool PointInRect(const GameObject& o, Vec2 world) {
+    if (o.size.x <= 0.0f || o.size.y <= 0.0f) {
+        return false;
     }
-    return best;
+    const Vec2 local = o.LocalToWorld().Inverse().Apply(world);
+    return std::fabs(local.x) <= o.size.x * 0.5f && std::fabs(local.y) <= o.size.y * 0.5f;
+}
+
+GameObject* Input::RaycastTarget(Scene& scene, Vec2 point) {
+    const auto& roots = scene.roots();
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
+        if (GameObject* hit = Hit(**root, point)) {
+            return hit;
+        }
+    }
+    return nullptr;
 }
 
 void Input::QueuePointerDown(Vec2 position) {

@@ -56,6 +56,9 @@ struct IEndDragHandler {
     virtual void OnEndDrag(PointerEventData& e) = 0;
 };
 
+// Whether a world point lies inside the object's rectangle (`size`, centred, transformed).
+bool PointInRect(const GameObject& object, Vec2 world);
+
 // Key codes: lower-case letters and digits are their ASCII codes.
 namespace Key {
 constexpr int Escape = 27;

@@ -86,8 +86,14 @@ struct Affine2 {
         return r;
     }
     static Affine2 Trs(Vec2 t, float degrees, Vec2 s) {
-        float rad = degrees * 3.14159265358979f / 180.0f;
-        float cs = std::cos(rad), sn = std::sin(rad);
+        // Almost every object is unrotated; cos 0 and sin 0 are exact, so skipping them changes
+        // no result.
+        float cs = 1.0f, sn = 0.0f;
+        if (degrees != 0.0f) {
+            const float rad = degrees * 3.14159265358979f / 180.0f;
+            cs = std::cos(rad);
+            sn = std::sin(rad);
+        }
         Affine2 r;
         r.a = cs * s.x;
         r.b = sn * s.x;

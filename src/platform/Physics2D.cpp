@@ -75,10 +75,9 @@ RaycastHit2D Raycast(Scene& scene, Vec2 origin, Vec2 direction, float maxDistanc
     }
     const Vec2 dir = direction * (1.0f / len);
     float bestT = std::numeric_limits<float>::infinity();
+    // The scene's list holds only enabled colliders of active objects (kept by OnEnable and
+    // OnDisable), so it needs no second look here.
     for (BoxCollider2D* col : scene.colliders()) {
-        if (!col->isActiveAndEnabled()) {
-            continue;
-        }
         const float t = RayBox(origin, dir, col->WorldCenter(), col->WorldHalfExtents());
         if (t < 0.0f || t > maxDistance) {
             continue;

@@ -105,6 +105,14 @@ void Button::Click() {
     }
 }
 
+bool Text::TakesPointerAt(Vec2 world) const {
+    return raycastTarget && gameObject != nullptr && PointInRect(*gameObject, world);
+}
+
+bool Image::TakesPointerAt(Vec2 world) const {
+    return raycastTarget && gameObject != nullptr && PointInRect(*gameObject, world);
+}
+
 void Animator::Play(const std::string& state) {
     currentState = state;
     ++playCount;

@@ -23,6 +23,8 @@ class Text : public Behaviour<Text> {
     bool richText = true;
     bool bold = true;
     bool raycastTarget = false;
+
+    bool TakesPointerAt(Vec2 world) const override;
 };
 
 // One run of a label's text in one colour, after rich-text tags are read.
@@ -49,6 +51,8 @@ class Image : public Behaviour<Image> {
     bool fillClockwise = true;
     bool raycastTarget = true;
     bool preserveAspect = false;
+
+    bool TakesPointerAt(Vec2 world) const override;
 };
 
 // A clickable control. The pressed sprite is shown on the sibling Image while the pointer is down.
@@ -121,6 +125,8 @@ class CanvasGroup : public Behaviour<CanvasGroup> {
     float alpha = 1.0f;
     bool blocksRaycasts = true;
     bool interactable = true;
+
+    bool PassesPointerThrough() const override { return enabled() && !blocksRaycasts; }
 };
 
 }  // namespace quillow

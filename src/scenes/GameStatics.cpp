@@ -9,9 +9,11 @@
 #include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/Lvl.h"
+#include "core/SystemWorlds.h"
 #include "core/UpdateData.h"
 #include "farm/GameData.h"
 #include "farm/PlantButton.h"
+#include "feedback/Effects.h"
 #include "panels/Tutorial.h"
 #include "panels/UIManager.h"
 #include "persistence/SaveManager.h"
@@ -29,6 +31,8 @@ void ResetGameStatics() {
     GameManager::ResetStatics();
     Income::ResetStatics();
     Lvl::ResetStatics();
+    SystemWorlds::ResetStatics();
+    Effects::ResetStatics();
     UpdateData::ResetStatics();
     GameData::ResetStatics();
     PlantButton::ResetStatics();

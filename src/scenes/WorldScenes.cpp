@@ -29,6 +29,7 @@
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "scenes/BoostersScene.h"
+#include "scenes/RewardsScene.h"
 #include "scenes/SceneValues.h"
 #include "services/AudioSource.h"
 #include "services/RateMe.h"
@@ -155,6 +156,7 @@ void Builder::Build() {
     BuildUpgradePanel();
     BuildPanels();
     BuildRoot();
+    BuildRewardsPart(scene_, world_, v_);
 }
 
 void Builder::BuildServices() {
@@ -237,7 +239,9 @@ void Builder::BuildTemplates() {
 }
 
 void Builder::BuildField() {
-    GameObject* farm = Make("Farm", canvas_);
+    // The field's objects sit right under the canvas: every level above a cell is paid for in each
+    // worker's ray query, every frame.
+    GameObject* farm = canvas_;
     const LayoutRect field = Rect("field");
     GameObject* cells = Make("Cells", farm, field);
     gameData_ = cells->AddComponent<GameData>();
@@ -269,15 +273,16 @@ void Builder::BuildField() {
         const int row = i / 10;
         GameObject* o = Make("Cell" + std::to_string(i), cells,
                              {{(column - 4.5f) * cell, (4.5f - row) * cell}, {cell, cell}});
-        AddImage(o, "soil", true)->color = soil;
+        // The collider takes the pointer; the picture need not be tested as well.
+        AddImage(o, "soil")->color = soil;
         o->AddComponent<BoxCollider2D>()->boxSize = {cell, cell};
-        auto* picking = o->AddComponent<Animator>();
         auto* plant = o->AddComponent<Plant>();
         o->AddComponent<PlantButton>();
         GameObject* cropObject = Make("Crop", o, {{0.0f, 0.0f}, {crop, crop}});
         plant->imagePlant = AddImage(cropObject, gameData_->Plants[0].spritesPlantStages[0]);
+        // One animator on the crop plays both the growth glow and the picking.
         plant->animGrowGlow = cropObject->AddComponent<Animator>();
-        plant->animPicking = picking;
+        plant->animPicking = plant->animGrowGlow;
         plant->CurrentPlantData = &gameData_->Plants[0];
     }
     // Workers are drawn in front of the cells; their container must keep an identity transform so
@@ -384,13 +389,18 @@ void Builder::BuildPanels() {
     AddText(Make("RewardCaption", window, {{0.0f, -80.0f}, {700.0f, 60.0f}}), "BONUS", 48.0f,
             kBrown);
     Button* freeCollect =
-        PanelButton(window, "buttonFreeCollect", "btn_green", {0.0f, 0.0f}, &label, "0");
+        PanelButton(window, "buttonFreeCollect", "btn_green", {-192.0f, 0.0f}, &label, "CLAIM");
     freeCollect->gameObject->tag = "Simple";
-    levelBonus->FreeButton = label;
+    freeCollect->gameObject->size.x = 370.0f;
+    freeCollect->gameObject->SetActive(false);
+    levelBonus->FreeButton =
+        AddText(Make("animatedTextReward", window, {{0.0f, -170.0f}, {600.0f, 110.0f}}), "0",
+                100.0f, kGold);
     freeCollect->AddListener([levelBonus, freeCollect] { levelBonus->GetBonusCoins(freeCollect); });
     Button* adsCollect =
-        PanelButton(window, "buttonAdsCollect", "btn_blue", {0.0f, -150.0f}, &label, "0");
+        PanelButton(window, "buttonAdsCollect", "btn_blue", {192.0f, 0.0f}, &label, "0");
     adsCollect->gameObject->tag = "Ads";
+    adsCollect->gameObject->size.x = 370.0f;
     adsCollect->gameObject->SetActive(false);
     levelBonus->AdsButton = label;
     lvl_->PanelBonusLvlUp = levelUp;
@@ -403,15 +413,16 @@ void Builder::BuildPanels() {
     textOfflineTime_ = AddText(Make("TextOfflineTime", window, {{0.0f, -60.0f}, {700.0f, 60.0f}}),
                                "", 44.0f, kBrown);
     Button* offlineFree =
-        PanelButton(window, "buttonFreeCollect", "btn_green", {0.0f, 0.0f}, &label, "0");
+        PanelButton(window, "buttonFreeCollect", "btn_green", {-192.0f, 0.0f}, &label, "0");
     offlineFree->gameObject->tag = "Simple";
+    offlineFree->gameObject->size.x = 370.0f;
     offlineBonus->FreeButton = label;
     offlineFree->AddListener(
         [offlineBonus, offlineFree] { offlineBonus->GetBonusCoins(offlineFree); });
     Button* offlineAds =
-        PanelButton(window, "buttonAdsCollect", "btn_blue", {0.0f, -150.0f}, &label, "0");
+        PanelButton(window, "buttonAdsCollect", "btn_blue", {192.0f, 0.0f}, &label, "0");
     offlineAds->gameObject->tag = "Ads";
-    offlineAds->gameObject->SetActive(false);
+    offlineAds->gameObject->size.x = 370.0f;
     offlineBonus->AdsButton = label;
 
     GameObject* rate = Panel("PanelRateMe", &window);
@@ -438,8 +449,8 @@ void Builder::BuildPanels() {
     GameObject* reward = Make("PanelReward", canvas_, {{0.0f, 0.0f}, {1080.0f, 1920.0f}});
     Button* closeReward = AddButton(reward, "", "");
     reward->GetComponent<Image>()->color = kDim;
-    GameObject* coin = Make("RewardCoin", reward, {{0.0f, 120.0f}, {300.0f, 260.0f}});
-    AddImage(coin, "coin_stack");
+    GameObject* coin = Make("RewardCoin", reward, {{0.0f, 120.0f}, {220.0f, 220.0f}});
+    AddImage(coin, "coin");
     rewardPanel_ = coin->AddComponent<MoveToCoinsTopPanel>();
     rewardPanel_->buttonClosePanelReward = closeReward;
     rewardPanel_->bottomText =

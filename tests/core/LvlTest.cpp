@@ -78,8 +78,12 @@ TEST_F(LvlTest, AFullBarWaitsWhileAPanelIsOpenAndLevelsUpAtTheFirstCheckAfterItC
 TEST_F(LvlTest, CollectingTheFreeBonusCreditsItThroughTheRewardPanel) {
     Load(0);
     host.Frame();
+    // No worker may earn while the panels play out.
+    Find("Workers").SetActive(false);
     lvl().SetLvl(1);
     ASSERT_TRUE(Find("PanelBonusLvlUp").activeSelf());
+    // The collect controls appear once the panel's show has ended.
+    host.RunSeconds(2.0);
     host.Tap(Find("PanelBonusLvlUp/Window/buttonFreeCollect"));
     EXPECT_FALSE(Find("PanelBonusLvlUp").activeSelf());
     EXPECT_EQ(host.engineAnalytics.events.back(), "LevelUpGetCoinsWithoutVideo");
@@ -87,6 +91,8 @@ TEST_F(LvlTest, CollectingTheFreeBonusCreditsItThroughTheRewardPanel) {
     EXPECT_EQ(TextOf("PanelReward/bottomText"), "240");
     EXPECT_EQ(game().coins, 0.0);
     host.Tap(Find("PanelReward"));
+    // Credited when the flying coin arrives, closed when the balance has counted up.
+    host.RunSeconds(2.5);
     EXPECT_EQ(game().coins, 240.0);
     EXPECT_FALSE(Find("PanelReward").activeSelf());
 }

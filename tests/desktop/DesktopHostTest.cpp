@@ -5,12 +5,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/GameBinding.h"
+#include "core/GameManager.h"
 #include "desktop/DesktopTestSupport.h"
+#include "farm/Plant.h"
 #include "platform/Scene.h"
 #include "platform/SqlitePrefStore.h"
 #include "platform/Ui.h"
 #include "platform/desktop/DemoFarm.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/headless/FakeServices.h"
 
 namespace quillow {
 namespace {
@@ -171,7 +175,55 @@ INSTANTIATE_TEST_SUITE_P(Windows, DesktopSwipeTest,
                          ::testing::Values(SwipeCase{540, 960, Pointer::Mouse},
                                            SwipeCase{900, 960, Pointer::Mouse},
                                            SwipeCase{540, 1300, Pointer::Mouse},
-                                           SwipeCase{700, 900, Pointer::Touch}));
+                                           SwipeCase{700, 900, Pointer::Touch}),
+                         [](const ::testing::TestParamInfo<SwipeCase>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) +
+                                    (info.param.pointer == Pointer::Mouse ? "Mouse" : "Touch");
+                         });
+
+TEST_F(DesktopHostTest, SwipingTheRealFieldCollectsItsRipeCrops) {
+    auto host = Open(600, 960);
+    FakeAudio sounds;  // records what is played, in place of the mixer
+    host->platform().audio = &sounds;
+    const GameBinding game = QuillowGame(AssetsDir());
+    game.resetStatics();
+    game.registerScenes(host->engine());
+    host->engine().LoadScene(game.firstScene);
+    for (int i = 0; i < 13 * 60; ++i) {
+        host->Step(1.0f / 60.0f);  // every crop ripens within 12 s
+    }
+    Scene& scene = *host->engine().scene();
+    auto plant = [&](int i) {
+        return scene.Find("Cell" + std::to_string(i))->GetComponent<Plant>();
+    };
+    int ripe = 0;
+    for (int i = 50; i < 60; ++i) {
+        ripe += plant(i)->CurrentStageGrowth > 0;
+    }
+    ASSERT_GT(ripe, 5);
+    const double coinsBefore = GameManager::In->coins;
+    sounds.plays.clear();
+    const Vec2 from = plant(50)->gameObject->position();
+    const Vec2 to = plant(59)->gameObject->position();
+    std::vector<Vec2> stroke;
+    for (int step = 0; step <= 45; ++step) {
+        stroke.push_back(Lerp(from, to, static_cast<float>(step) / 45.0f));
+    }
+    PushStroke(*host, stroke, Pointer::Mouse);
+    ASSERT_TRUE(host->PumpEvents());
+    host->Step(1.0f / 60.0f);
+    for (int i = 50; i < 60; ++i) {
+        EXPECT_EQ(plant(i)->CurrentStageGrowth, 0) << "cell " << i;
+    }
+    int collectSounds = 0;
+    for (const auto& play : sounds.plays) {
+        collectSounds += play.clip == "Collect";
+    }
+    EXPECT_EQ(collectSounds, ripe);  // only the player's picks make a sound
+    EXPECT_GT(GameManager::In->coins, coinsBefore);
+    host->platform().audio = &host->audio();
+}
 
 TEST_F(DesktopHostTest, MinimisingPausesAndRestoringResumes) {
     auto host = Open();

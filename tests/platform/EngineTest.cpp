@@ -226,3 +226,22 @@ TEST_F(EngineTest, WorldTransformsComposeScaleRotationAndTranslation) {
 
 }  // namespace
 }  // namespace quillow
+
+namespace quillow {
+namespace {
+
+TEST_F(EngineTest, ABuildThatThrowsLeavesNoSceneAndTheNextLoadWorks) {
+    host.engine().RegisterScene("Bad", [](Scene& s) {
+        s.CreateObject("Half")->AddComponent<Recorder>()->label = "half";
+        throw std::runtime_error("broken scene values");
+    });
+    host.engine().RegisterScene(
+        "Good", [](Scene& s) { s.CreateObject("G")->AddComponent<Recorder>()->label = "g"; });
+    EXPECT_THROW(host.engine().LoadScene("Bad"), std::runtime_error);
+    EXPECT_EQ(host.engine().scene(), nullptr);
+    host.engine().LoadScene("Good");
+    EXPECT_EQ(log, (std::vector<std::string>{"g.Awake", "g.OnEnable"}));
+}
+
+}  // namespace
+}  // namespace quillow

@@ -42,9 +42,8 @@ TEST_F(WorldScenesTest, BuildsTheNamedObjectsOfTheWorld) {
     EXPECT_EQ(TextOf("textLvl"), "LEVEL 1");
     EXPECT_FALSE(Find("PanelBonusLvlUp").activeSelf());
     // The workers' container comes after the cells, so workers are drawn in front.
-    const GameObject& farm = Find("Farm");
+    EXPECT_EQ(cells->parent(), Find("Workers").parent());
     EXPECT_LT(cells->GetSiblingIndex(), Find("Workers").GetSiblingIndex());
-    EXPECT_EQ(&farm, cells->parent());
 }
 
 TEST_F(WorldScenesTest, EachWorldSceneBuildsItsOwnTracks) {

@@ -61,7 +61,12 @@ int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(E
         }
         if (soakFrames > 0) {
             host.Soak(soakFrames);
-            std::fprintf(stderr, "soak: %d frames, VmHWM %ld kB\n", soakFrames, PeakResidentKb());
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(SDL_GetRenderer(host.window()), &w, &h);
+            std::fprintf(
+                stderr, "soak: %d frames, VmHWM %ld kB, sprite textures %zu kB, drawing at %dx%d\n",
+                soakFrames, PeakResidentKb(), host.renderer().sprites().textureBytes() / 1024, w,
+                h);
             return 0;
         }
         return host.Run();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/AssetLocator.h"
 #include "platform/Input.h"
@@ -42,6 +43,26 @@ int MapKey(SDL_Keycode key) {
         default:
             return -1;
     }
+}
+
+// True when the renderer draws through an OpenGL driver that emulates the GPU on the CPU
+// (Mesa's llvmpipe and softpipe, as on machines without a graphics driver).
+bool RunsOnSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string text(reinterpret_cast<const char*>(name));
+    return text.find("llvmpipe") != std::string::npos ||
+           text.find("softpipe") != std::string::npos ||
+           text.find("Software Rasterizer") != std::string::npos;
 }
 
 }  // namespace
@@ -107,10 +128,23 @@ std::optional<std::string> DesktopHost::Open() {
         return std::string("cannot open a window: ") + SDL_GetError();
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // Without a display (the offscreen driver) there is no GPU to ask for; draw in software.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+    if (offscreen) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (renderer_ != nullptr && RunsOnSoftwareGl(renderer_)) {
+        // A GPU emulated on the CPU costs far more memory and time than SDL's own drawing.
+        spdlog::debug("the OpenGL driver is a software one; drawing with SDL's software renderer");
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (renderer_ == nullptr) {
-        spdlog::info("no accelerated renderer ({}); drawing in software", SDL_GetError());
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (renderer_ == nullptr) {

@@ -1,0 +1,43 @@
+#include "core/SystemWorlds.h"
+
+#include <spdlog/spdlog.h>
+
+#include <string>
+
+#include "analytics/AnalyticsManager.h"
+#include "core/GameManager.h"
+#include "platform/Engine.h"
+#include "services/SoundManager.h"
+
+namespace quillow {
+
+void SystemWorlds::LaunchWorld(int indexWorld) {
+    if (SoundManager::Instance != nullptr) {
+        SoundManager::Instance->PlaySound(Sounds::ButtonClick);
+    }
+    const std::string scene = "Factory" + std::to_string(indexWorld);
+    if (engine().activeSceneName() == scene) {
+        return;
+    }
+    if (indexWorld < 0 || indexWorld >= AmountWorlds || !engine().HasScene(scene)) {
+        spdlog::warn("world switch: there is no world {}", indexWorld);
+        return;
+    }
+    GameManager::currentIndexWorld = indexWorld;
+    if (AnalyticsManager::In != nullptr) {
+        if (indexWorld == 1) {
+            AnalyticsManager::In->SendEvent(AnalyticsEvent::GoToWorld2);
+        } else if (indexWorld == 2) {
+            AnalyticsManager::In->SendEvent(AnalyticsEvent::GoToWorld3);
+        }
+    }
+    engine().LoadScene(scene);
+}
+
+void SystemWorlds::OnDestroy() {
+    if (In == this) {
+        In = nullptr;
+    }
+}
+
+}  // namespace quillow

@@ -1,0 +1,159 @@
+#include "platform/desktop/DesktopServices.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "desktop/DesktopTestSupport.h"
+#include "platform/desktop/DesktopAudio.h"
+
+namespace quillow {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(DesktopServicesTest, RemindersPersistAndSurviveARestart) {
+    TempDir dir;
+    DataFolder files(dir.path());
+    ManualClock clock(LocalTime::FromUnixSeconds(1'800'000'000.0));
+    {
+        ReminderFile reminders(files, clock);
+        reminders.Schedule(3600.0, "Crops are ready", "Come back", "icon_0");
+        reminders.Schedule(86400.0, "Your farm misses you", "Workers wait", "icon_1");
+    }
+    const auto doc = nlohmann::json::parse(ReadAll(dir.path() / ReminderFile::kFileName));
+    ASSERT_EQ(doc["reminders"].size(), 2u);
+    EXPECT_EQ(doc["reminders"][0]["title"], "Crops are ready");
+    EXPECT_EQ(doc["reminders"][0]["due"], clock.Now().AddSeconds(3600.0).ToIsoLocal());
+    ReminderFile again(files, clock);
+    ASSERT_EQ(again.reminders().size(), 2u);
+    EXPECT_EQ(again.reminders()[1].body, "Workers wait");
+    again.CancelAll();
+    EXPECT_EQ(
+        nlohmann::json::parse(ReadAll(dir.path() / ReminderFile::kFileName))["reminders"].size(),
+        0u);
+}
+
+TEST(DesktopServicesTest, ADamagedReminderFileIsReplacedNotFatal) {
+    TempDir dir;
+    std::ofstream(dir.path() / ReminderFile::kFileName) << "{not json";
+    DataFolder files(dir.path());
+    ManualClock clock;
+    ReminderFile reminders(files, clock);
+    EXPECT_TRUE(reminders.reminders().empty());
+    reminders.Schedule(10.0, "t", "b", "i");
+    EXPECT_EQ(
+        nlohmann::json::parse(ReadAll(dir.path() / ReminderFile::kFileName))["reminders"].size(),
+        1u);
+}
+
+TEST(DesktopServicesTest, AnalyticsEventsAreAppendedToTheLog) {
+    TempDir dir;
+    DataFolder files(dir.path());
+    ManualClock clock(LocalTime::FromUnixSeconds(1'800'000'000.0));
+    EventLogFile log(files, clock);
+    LogEngineAnalytics engine(log);
+    LogSocialAnalytics social(log);
+    LogAttributionAnalytics attribution(log);
+    engine.LogEvent("UpgradeProfit1");
+    social.Activate();
+    attribution.TrackEvent("LevelUp");
+    const std::string stamp = clock.Now().ToIsoLocal();
+    EXPECT_EQ(ReadAll(dir.path() / "analytics.log"), stamp + " engine UpgradeProfit1\n" + stamp +
+                                                         " social activate\n" + stamp +
+                                                         " attribution LevelUp\n");
+}
+
+// Puts a stand-in "xdg-open" first on PATH that writes each argument it got on its own line.
+class UrlOpenerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        script = dir.path() / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                                 "\"$(dirname \"$0\")/args\"\n";
+        ::chmod(script.c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        oldPath = path != nullptr ? path : "";
+        ::setenv("PATH", (dir.path().string() + ":" + oldPath).c_str(), 1);
+    }
+    void TearDown() override { ::setenv("PATH", oldPath.c_str(), 1); }
+    TempDir dir;
+    fs::path script;
+    std::string oldPath;
+};
+
+TEST_F(UrlOpenerTest, TheAddressIsOneArgumentAndNeverReachesAShell) {
+    XdgUrlOpener opener;
+    const std::string url =
+        "mailto:help@example.com?subject=Hi%20there&body=a; touch pwned $(id) `id`";
+    ASSERT_TRUE(opener.Open(url));
+    opener.WaitForChildren();
+    EXPECT_EQ(ReadAll(dir.path() / "args"), url + "\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
+}
+
+TEST_F(UrlOpenerTest, OnlyMailAndWebAddressesAreOpened) {
+    XdgUrlOpener opener;
+    for (const char* url : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "-h"}) {
+        EXPECT_FALSE(opener.Open(url)) << url;
+    }
+    opener.WaitForChildren();
+    EXPECT_FALSE(fs::exists(dir.path() / "args"));
+    EXPECT_TRUE(opener.Open("https://example.com/quillow"));
+    opener.WaitForChildren();
+    EXPECT_EQ(ReadAll(dir.path() / "args"), "https://example.com/quillow\n");
+    XdgUrlOpener missing("quillow-no-such-opener");
+    EXPECT_FALSE(missing.Open("https://example.com"));
+}
+
+TEST(DesktopAudioTest, EffectsOverlapMusicLoopsAndSourcesKeepTheirVolume) {
+    DesktopAudio audio;
+    audio.OpenDevice();  // the dummy driver, or none: both play on
+    audio.WaitUntilReady();
+    Mixer& mixer = audio.mixer();
+    audio.PlayOneShot(0, "Collect", 1.0f);
+    audio.PlayOneShot(0, "Collect", 1.0f);
+    audio.PlayOneShot(0, "NoSuchClip", 1.0f);
+    EXPECT_EQ(mixer.ActiveVoices(), 2);
+    audio.SetVolume(0, 0.25f);
+    audio.SetMute(1, true);
+    EXPECT_FLOAT_EQ(mixer.SourceVolume(0), 0.25f);
+    EXPECT_TRUE(mixer.SourceMuted(1));
+    audio.PlayLoop(1, DesktopAudio::kMusicClip, 0.3f);
+    EXPECT_TRUE(mixer.IsMusicPlaying());
+    audio.Pause(0);
+    EXPECT_TRUE(mixer.SourcePaused(0));
+    audio.Resume(0);
+    audio.StopSource(0);
+    EXPECT_EQ(mixer.ActiveVoices(), 0);
+    EXPECT_TRUE(mixer.IsMusicPlaying());  // the music is on its own source
+    audio.StopSource(1);
+    std::vector<float> block(2 * 4096);
+    mixer.Mix(block.data(), 4096);  // the fade-out is mixed
+    EXPECT_FALSE(mixer.IsMusicPlaying());
+}
+
+TEST(DesktopAudioTest, AllSeventeenEffectsAndTheMusicAreSynthesised) {
+    DesktopAudio audio;
+    audio.WaitUntilReady();
+    for (const char* name :
+         {"OpenPanel", "ClosePanel", "ButtonClick", "OnLevelUp", "NotEnough", "BoosterActivated",
+          "OnUpgrade", "OnFloorUnlocked", "OnGotMoneyFromTruck", "RateMePanelAppear",
+          "GetCoinsReward", "OnVideoWatched", "AccelerationWorkers", "LoadBoxesToTruck", "Upgrade",
+          "LvlUp", "Collect", DesktopAudio::kMusicClip}) {
+        EXPECT_GE(audio.mixer().ClipId(name), 0) << name;
+    }
+}
+
+}  // namespace
+}  // namespace quillow
