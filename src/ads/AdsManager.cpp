@@ -10,6 +10,7 @@
 #include "core/GameManager.h"
 #include "panels/MoveToCoinsTopPanel.h"
 #include "panels/UIGetBonusCoins.h"
+#include "persistence/TimeBoostOffline.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/GameTime.h"
@@ -194,6 +195,9 @@ void AdsManager::PayVideo() {
             HideDronePanel();
             break;
         case VideoType::TimeBoostOffline:
+            if (TimeBoostOffline::In != nullptr) {
+                TimeBoostOffline::In->OnVideoWatched();
+            }
             break;
     }
 }

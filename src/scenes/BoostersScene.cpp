@@ -19,6 +19,7 @@
 #include "core/GameManager.h"
 #include "farm/SetupWorld.h"
 #include "panels/UIGetBonusCoins.h"
+#include "persistence/TimeBoostOffline.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
@@ -83,6 +84,7 @@ class BoostersBuilder {
     void BuildAds();
     void BindBonusPanel(const std::string& panel, const std::string& purpose,
                         UIGetBonusCoins** slot);
+    void BindTimeBoost();
     template <typename Kind>
     Kind* AddBooster(const std::string& name, const std::string& at, GameObject** object) {
         GameObject* o = MakeHud(name, Rect("booster"));
@@ -112,7 +114,11 @@ class BoostersBuilder {
 
 void BoostersBuilder::Build() {
     canvas_ = &Require("Canvas");
-    hudIndex_ = Require("Canvas/UpgradePanel").GetSiblingIndex();
+    GameObject& upgrades = Require("UpgradePanel");
+    if (upgrades.parent() != canvas_) {
+        Fail("the upgrade panel must sit right under the canvas");
+    }
+    hudIndex_ = upgrades.GetSiblingIndex();
     BuildAds();
     BuildBoosters();
     BuildBanner();
@@ -142,8 +148,9 @@ void BoostersBuilder::BuildAds() {
         throw std::runtime_error("scene values: " + v_.file().string() +
                                  ": /ads/closeGraceSeconds: must be 0 or more");
     }
-    BindBonusPanel("Canvas/PanelBonusLvlUp", "LevelUp", &ads_->levelUp);
-    BindBonusPanel("Canvas/PanelOfflineEarnings", "OfflineEarnings", &ads_->offlineEarnings);
+    BindBonusPanel("PanelBonusLvlUp", "LevelUp", &ads_->levelUp);
+    BindBonusPanel("PanelOfflineEarnings", "OfflineEarnings", &ads_->offlineEarnings);
+    BindTimeBoost();
 }
 
 void BoostersBuilder::BindBonusPanel(const std::string& panel, const std::string& purpose,
@@ -161,7 +168,16 @@ void BoostersBuilder::BindBonusPanel(const std::string& panel, const std::string
     button->onClick.clear();
     AdsManager* ads = ads_;
     button->AddListener([ads, purpose] { ads->OnClick_ShowRewardedVideo(purpose); });
-    control->SetActive(true);
+}
+
+void BoostersBuilder::BindTimeBoost() {
+    auto* boost = scene_.FindObjectOfType<TimeBoostOffline>();
+    if (boost == nullptr || boost->buttonBoost == nullptr) {
+        Fail("the world scene has no offline time boost with its video control");
+    }
+    boost->buttonBoost->onClick.clear();
+    AdsManager* ads = ads_;
+    boost->buttonBoost->AddListener([ads] { ads->ShowRewardedVideo(VideoType::TimeBoostOffline); });
 }
 
 void BoostersBuilder::BuildButton(GameObject* o, Timer* timer, const std::string& at) {
@@ -285,11 +301,12 @@ void BoostersBuilder::BuildSpeedUpAndFrenzy() {
     blur->SetEnabled(false);
     Make("FrenzyEffect", nullptr)->AddComponent<FrenzyEffect>();
 
-    GameObject& workers = Require("Canvas/Farm/Workers");
-    if (workers.GetComponent<SetupWorld>() == nullptr) {
-        Fail("\"Canvas/Farm/Workers\" has no SetupWorld");
+    auto* setupWorld = scene_.FindObjectOfType<SetupWorld>();
+    if (setupWorld == nullptr) {
+        Fail("the world scene has no worker spawner (SetupWorld)");
     }
-    auto* upSpeed = workers.AddComponent<OtherUpdateBehaviorUpSpeed>();
+    // Beside the spawner, so that the speed-up reaches its workers.
+    auto* upSpeed = setupWorld->gameObject->AddComponent<OtherUpdateBehaviorUpSpeed>();
 
     const float seconds = static_cast<float>(v_.Number("/frenzy/seconds"));
     GameObject* control = MakeHud("ButtonSpeedUp", Rect("speedUp"));
