@@ -118,8 +118,10 @@ TEST_F(AdMediationManagerTest, AnApplicationKeyThatIsNotEightLowerCaseHexCharact
     const auto dir = std::filesystem::temp_directory_path() / "quillow-ads-key-test";
     std::filesystem::create_directories(dir / "scenes");
     const std::filesystem::path source = QUILLOW_SOURCE_DATA_DIR;
-    std::filesystem::copy_file(source / "scenes" / "world.json", dir / "scenes" / "world.json",
-                               std::filesystem::copy_options::overwrite_existing);
+    for (const auto& entry : std::filesystem::directory_iterator(source / "scenes")) {
+        std::filesystem::copy_file(entry.path(), dir / "scenes" / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     std::ifstream in(source / "scenes" / "boosters.json");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     text.replace(text.find("\"4a7c0f36\""), 10, "\"4A7C0F36\"");

@@ -7,12 +7,13 @@
 
 #include "ads/LogCapture.h"
 #include "ads/VideoFixture.h"
+#include "persistence/TimeBoostOffline.h"
 #include "services/StatisticsManager.h"
 
 namespace quillow {
 namespace {
 
-enum class Purpose { LevelUp, Offline, Booster };
+enum class Purpose { LevelUp, Offline, Booster, TimeBoost };
 
 struct VideoCase {
     const char* name;
@@ -45,6 +46,11 @@ const VideoCase kCases[] = {
     {"BoosterFailed", Purpose::Booster, VideoOutcome::Failed, 0, false, "failed"},
     {"BoosterClosedThenRewarded", Purpose::Booster, VideoOutcome::ClosedThenRewarded, 0, true,
      "watched"},
+    {"TimeBoostWatched", Purpose::TimeBoost, VideoOutcome::Watched, 0, true, "watched"},
+    {"TimeBoostClosed", Purpose::TimeBoost, VideoOutcome::Closed, 0, false, "closed"},
+    {"TimeBoostFailed", Purpose::TimeBoost, VideoOutcome::Failed, 0, false, "failed"},
+    {"TimeBoostClosedThenRewarded", Purpose::TimeBoost, VideoOutcome::ClosedThenRewarded, 0, true,
+     "watched"},
 };
 
 class VideoPurposeTest : public VideoFixture, public ::testing::WithParamInterface<VideoCase> {};
@@ -66,6 +72,10 @@ TEST_P(VideoPurposeTest, PaysTheVideoOrTheFreeAmountOnceAndHidesThePanel) {
         case Purpose::Booster:
             booster = &OfferNextBooster();
             control = booster->Find("Face");
+            break;
+        case Purpose::TimeBoost:
+            Find("PanelTimeBoostOffline").SetActive(true);
+            control = Find("PanelTimeBoostOffline").FindDescendant("buttonBoost");
             break;
     }
     ASSERT_NE(control, nullptr);
@@ -105,6 +115,12 @@ TEST_P(VideoPurposeTest, PaysTheVideoOrTheFreeAmountOnceAndHidesThePanel) {
     ASSERT_EQ(ads().requests.size(), 1u);
     EXPECT_STREQ(AdsManager::EndingName(ads().requests[0].ending), c.ending);
 
+    if (c.purpose == Purpose::TimeBoost) {
+        // Four hours a watched video; a missed one leaves the stock and the control as they were.
+        EXPECT_EQ(TimeBoostOffline::ClosedSeconds, c.videoPath ? 14400 : 0);
+        EXPECT_EQ(CountEvent("VideoTimeBoostOffline"), c.videoPath ? 1 : 0);
+        EXPECT_TRUE(control->GetComponent<Button>()->interactable);
+    }
     if (booster != nullptr) {
         // A missed video leaves the offer running, so the player may try again.
         EXPECT_TRUE(booster->activeSelf());

@@ -42,6 +42,8 @@ class VideoFixture : public WorldFixture {
         auto& panel = *Find("PanelBonusLvlUp").GetComponent<UIGetBonusCoins>();
         panel.FreeCoins = bonus;
         panel.AdsCoins = 3.0 * bonus;
+        // The collect controls appear once the panel's star show has played.
+        host.RunSeconds(2.5);
         return panel;
     }
     UIGetBonusCoins& OpenOfflinePanel(double amount) {

@@ -54,7 +54,8 @@ class VideoPlayerTest : public ::testing::Test {
         auto& bonus = *scene().Find("PanelBonusLvlUp")->GetComponent<UIGetBonusCoins>();
         bonus.FreeCoins = 500.0;
         bonus.AdsCoins = 1500.0;
-        host->Step(kFrame);
+        // The collect controls appear once the panel's star show has played.
+        Play(2.5f);
     }
     Scene& scene() { return *host->engine().scene(); }
     // A click at a point of the canvas, through SDL's queue and the window's letterbox.
