@@ -1,7 +1,6 @@
 #include "core/SystemWorlds.h"
 
-#include <spdlog/spdlog.h>
-
+#include <stdexcept>
 #include <string>
 
 #include "analytics/AnalyticsManager.h"
@@ -20,8 +19,8 @@ void SystemWorlds::LaunchWorld(int indexWorld) {
         return;
     }
     if (indexWorld < 0 || indexWorld >= AmountWorlds || !engine().HasScene(scene)) {
-        spdlog::warn("world switch: there is no world {}", indexWorld);
-        return;
+        throw std::invalid_argument("there is no world " + std::to_string(indexWorld) +
+                                    " (no scene " + scene + ")");
     }
     GameManager::currentIndexWorld = indexWorld;
     if (AnalyticsManager::In != nullptr) {

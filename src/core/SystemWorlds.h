@@ -14,6 +14,7 @@ class SystemWorlds : public Behaviour<SystemWorlds> {
     int AmountWorlds = 3;
 
     // Bound to the chooser's world controls. Saves nothing: every balance change already has.
+    // A world that does not exist is a set-up fault and throws std::invalid_argument.
     void LaunchWorld(int indexWorld);
 
     void Awake() override { In = this; }

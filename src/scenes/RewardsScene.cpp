@@ -33,6 +33,7 @@ const Color kWhite{};
 const Color kDim{0.0f, 0.0f, 0.0f, 0.713f};
 const Color kCard = Color::Rgba(227, 238, 246);
 const Color kRingTrack = Color::Rgba(62, 86, 112, 60);
+const Color kPrestigePurple = Color::Rgba(122, 63, 214);
 const Vec2 kFullScreen{1080.0f, 1920.0f};
 
 void Play(Sounds sound) {
@@ -124,7 +125,13 @@ class RewardsBuilder {
         AddImage(Make("Icon", o, {{0.0f, 4.0f}, {rect.size.x * 0.62f, rect.size.y * 0.62f}}), icon);
         return button;
     }
+    // The camera at a video control's left end; the control's label moves right to clear it.
     void VideoIcon(GameObject* control) {
+        for (const auto& child : control->children()) {
+            if (child->GetComponent<Text>() != nullptr) {
+                child->localPosition.x += 36.0f;
+            }
+        }
         AddImage(
             Make("icon_video", control, {{-control->size.x * 0.5f + 62.0f, 4.0f}, {76.0f, 76.0f}}),
             "icon_video");
@@ -267,7 +274,7 @@ void RewardsBuilder::BuildTimeBoost() {
     auto* boost = NeedOn<TimeBoostOffline>("TimeBoostOffline", "TimeBoostOffline");
     GameObject* window = nullptr;
     GameObject* panel = Panel("PanelTimeBoostOffline", Rect("boostWindow"), &window);
-    AddText(Make("Title", window, {{0.0f, 390.0f}, {700.0f, 90.0f}}), "OFFLINE BOOST", 72.0f,
+    AddText(Make("Title", window, {{0.0f, 390.0f}, {700.0f, 90.0f}}), "OFFLINE BOOST", 64.0f,
             kBrown);
     CloseControl(window, panel, Rect("panelClose"));
 
@@ -287,11 +294,14 @@ void RewardsBuilder::BuildTimeBoost() {
     GameObject* buttonObject = Make("buttonBoost", window, control);
     boost->buttonBoost = AddButton(buttonObject, "btn_blue");
     boost->buttonBoost->interactable = v_.Bool("/timeBoost/buttonBoostInteractable");
+    AddText(Make("Label", buttonObject, {{0.0f, 0.0f}, control.size}), "+4 HOURS", 52.0f);
     VideoIcon(buttonObject);
-    AddText(Make("Label", buttonObject, {{30.0f, 0.0f}, control.size}), "+4 HOURS", 52.0f);
 
-    Button* open =
-        TopBarControl("ButtonTimeBoost", Need("ButtonWorlds"), Rect("timeBoostControl"), "ring");
+    const LayoutRect at = Rect("timeBoostControl");
+    Button* open = TopBarControl("ButtonTimeBoost", Need("ButtonWorlds"), at, "ring");
+    AddImage(
+        Make("Coins", open->gameObject, {{0.0f, 4.0f}, {at.size.x * 0.36f, at.size.y * 0.36f}}),
+        "coin_stack");
     open->AddListener([panel] {
         Play(Sounds::ButtonClick);
         panel->SetActive(true);
@@ -320,11 +330,12 @@ void RewardsBuilder::BuildWorldChooser() {
     const LayoutRect card = Rect("worldCard");
     const LayoutRect picture = Rect("worldPicture");
     const LayoutRect control = Rect("worldControl");
+    const float step = static_cast<float>(v_.Number("/layout/worldCardStep"));
     SystemWorlds* worlds = systemWorlds_;
     for (int w = 0; w < kWorldCount; ++w) {
         const bool first = w == 0;
         LayoutRect at = card;
-        at.position.y -= 450.0f * static_cast<float>(w);
+        at.position.y -= step * static_cast<float>(w);
         GameObject* cardObject = Make("World" + std::to_string(w), window, at);
         AddImage(cardObject, "panel")->color = kCard;
 
@@ -366,7 +377,7 @@ void RewardsBuilder::BuildWorldChooser() {
     prestigeControl_ = AddButton(bonusesObject, "btn_blue");
     AddImage(Make("Star", bonusesObject, {{-bonuses.size.x * 0.5f + 60.0f, 4.0f}, {72.0f, 72.0f}}),
              "star");
-    AddText(Make("Label", bonusesObject, {{30.0f, 0.0f}, bonuses.size}), "WORLD BONUSES", 48.0f);
+    AddText(Make("Label", bonusesObject, {{40.0f, 0.0f}, bonuses.size}), "WORLD BONUSES", 48.0f);
 
     Button* open = NeedOn<Button>("ButtonWorlds", "control");
     open->AddListener([panel] {
@@ -386,17 +397,20 @@ void RewardsBuilder::BuildPrestigePanel() {
     prestige->buttonClosePanelReward = AddButton(panel, "");
     prestige->panelReward = panel->GetComponent<Image>();
     prestige->panelReward->color = kDim;
-    GameObject* rays = Make("Rays", panel, {{0.0f, 300.0f}, {760.0f, 760.0f}});
+    // Opaque, because the reset shows every part at full opacity again.
+    AddImage(Make("Backdrop", panel, {{0.0f, 40.0f}, {1000.0f, 1200.0f}}), "panel")->color =
+        kPrestigePurple;
+    GameObject* rays = Make("Rays", panel, {{0.0f, 300.0f}, {640.0f, 640.0f}});
     AddImage(rays, "ray");
     Spin(rays);
     AddImage(Make("Star", panel, {{0.0f, 300.0f}, {260.0f, 260.0f}}), "star");
     AddText(Make("Title", panel, {{0.0f, 30.0f}, {900.0f, 170.0f}}), "NEW WORLDS, BIGGER HARVESTS",
             76.0f, kGold);
-    AddText(Make("Winter", panel, {{0.0f, -130.0f}, {940.0f, 64.0f}}),
-            "WINTER: CROPS PAY x2, PRICES x1.5", 48.0f);
-    AddText(Make("Autumn", panel, {{0.0f, -215.0f}, {940.0f, 64.0f}}),
-            "AUTUMN: CROPS PAY x3, PRICES x2", 48.0f);
-    AddText(Make("Keep", panel, {{0.0f, -320.0f}, {900.0f, 110.0f}}),
+    AddText(Make("Winter", panel, {{0.0f, -140.0f}, {1000.0f, 64.0f}}),
+            "WINTER: CROPS x2, PRICES x1.5", 46.0f);
+    AddText(Make("Autumn", panel, {{0.0f, -220.0f}, {1000.0f, 64.0f}}),
+            "AUTUMN: CROPS x3, PRICES x2", 46.0f);
+    AddText(Make("Keep", panel, {{0.0f, -330.0f}, {900.0f, 110.0f}}),
             "EVERY WORLD KEEPS ITS OWN COINS, LEVEL AND UPGRADES", 38.0f);
     AddText(Make("TapText", panel, {{0.0f, -500.0f}, {800.0f, 60.0f}}), "TAP TO CLOSE", 48.0f);
     prestige->buttonClosePanelReward->AddListener([prestige] { prestige->CallAnimationClose(); });

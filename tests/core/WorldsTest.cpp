@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "core/Income.h"
@@ -98,6 +99,9 @@ TEST_F(WorldsTest, ChoosingTheCurrentWorldOnlyClicks) {
     EXPECT_EQ(GameManager::In, root);
     EXPECT_EQ(host.engine().activeSceneName(), "Factory0");
     EXPECT_TRUE(Find("PanelWorlds").activeSelf());
+    EXPECT_THROW(SystemWorlds::In->LaunchWorld(3), std::invalid_argument);
+    EXPECT_THROW(SystemWorlds::In->LaunchWorld(-1), std::invalid_argument);
+    EXPECT_EQ(GameManager::currentIndexWorld, 0);
 }
 
 TEST_F(WorldsTest, AFirstVisitIsAFreshWorldAtOneAndAHalfTimesThePrices) {
