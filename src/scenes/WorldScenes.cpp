@@ -532,9 +532,8 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
     for (int world = 0; world < kWorldCount; ++world) {
         engine.RegisterScene("Factory" + std::to_string(world), [dataDir, world](Scene& scene) {
             const SceneValues values = SceneValues::Load(WorldValuesFile(dataDir));
-            const SceneValues boosters = SceneValues::Load(BoostersValuesFile(dataDir));
             BuildWorldScene(scene, world, values);
-            BuildBoostersScene(scene, boosters);
+            BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));
         });
     }
 }
