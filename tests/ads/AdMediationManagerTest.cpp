@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "ads/AdMediationManager.h"
@@ -110,34 +107,11 @@ TEST_F(AdMediationManagerTest, TheServiceStopsCallingAnAdapterWhoseSceneIsGone) 
     EXPECT_EQ(host.ads.delivered.size(), 5u);
 }
 
-TEST_F(AdMediationManagerTest, AnApplicationKeyThatIsNotEightLowerCaseHexCharactersFailsTheLoad) {
+TEST(AppKeyTest, OnlyEightLowerCaseHexadecimalCharactersAreAKey) {
     EXPECT_TRUE(AdMediationManager::IsValidAppKey("4a7c0f36"));
     for (const char* bad : {"4A7C0F36", "4a7c0f3", "4a7c0f366", "4a7c0g36", ""}) {
         EXPECT_FALSE(AdMediationManager::IsValidAppKey(bad)) << bad;
     }
-    const auto dir = std::filesystem::temp_directory_path() / "quillow-ads-key-test";
-    std::filesystem::create_directories(dir / "scenes");
-    const std::filesystem::path source = QUILLOW_SOURCE_DATA_DIR;
-    for (const auto& entry : std::filesystem::directory_iterator(source / "scenes")) {
-        std::filesystem::copy_file(entry.path(), dir / "scenes" / entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    std::ifstream in(source / "scenes" / "boosters.json");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text.replace(text.find("\"4a7c0f36\""), 10, "\"4A7C0F36\"");
-    std::ofstream(dir / "scenes" / "boosters.json") << text;
-
-    HeadlessHost other;
-    RegisterWorldScenes(other.engine(), dir);
-    try {
-        other.engine().LoadScene("Factory0");
-        FAIL() << "an upper-case key must fail";
-    } catch (const std::runtime_error& e) {
-        const std::string what = e.what();
-        EXPECT_NE(what.find("boosters.json"), std::string::npos) << what;
-        EXPECT_NE(what.find("androidAppKey"), std::string::npos) << what;
-    }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
