@@ -2,6 +2,7 @@
 
 #include "app/RewardsDump.h"
 #include "app/StateDump.h"
+#include "app/VideosDump.h"
 #include "core/GameManager.h"
 #include "core/Lvl.h"
 #include "core/UpdateData.h"
@@ -154,6 +155,7 @@ void AddGameDumpSections(StateDump& dump) {
     dump.Add("cells", [](const DumpContext&) { return CellsSection(); });
     dump.Add("workers", [](const DumpContext&) { return WorkersSection(); });
     AddRewardsDumpSections(dump);
+    AddVideosDumpSections(dump);
 }
 
 }  // namespace quillow

@@ -1,6 +1,11 @@
 #include "scenes/GameStatics.h"
 
+#include "ads/AdMediationManager.h"
+#include "ads/AdsManager.h"
 #include "analytics/AnalyticsManager.h"
+#include "boosters/BoostersManager.h"
+#include "boosters/FrenzyEffect.h"
+#include "boosters/InfoAnimationBooster.h"
 #include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/Lvl.h"
@@ -40,6 +45,11 @@ void ResetGameStatics() {
     StatisticsManager::ResetStatics();
     StatisticsScreen::ResetStatics();
     VibrationsManager::ResetStatics();
+    AdsManager::ResetStatics();
+    AdMediationManager::ResetStatics();
+    BoostersManager::ResetStatics();
+    InfoAnimationBooster::ResetStatics();
+    FrenzyEffect::ResetStatics();
 }
 
 }  // namespace quillow

@@ -28,6 +28,7 @@
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
+#include "scenes/BoostersScene.h"
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneValues.h"
 #include "services/AudioSource.h"
@@ -532,6 +533,7 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
         engine.RegisterScene("Factory" + std::to_string(world), [dataDir, world](Scene& scene) {
             const SceneValues values = SceneValues::Load(WorldValuesFile(dataDir));
             BuildWorldScene(scene, world, values);
+            BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));
         });
     }
 }

@@ -12,6 +12,7 @@
 
 #include "platform/AssetLocator.h"
 #include "platform/Engine.h"
+#include "platform/desktop/CameraEffects.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/SceneRenderer.h"
 
@@ -114,8 +115,9 @@ bool RenderSceneToPng(Engine& engine, const std::filesystem::path& assetsDir, in
     IMG_Init(IMG_INIT_PNG);
     {
         SceneRenderer drawer(renderer, assets);
-        drawer.Draw(*scene, engine.time().unscaledTime,
-                    Letterbox::Fit(static_cast<float>(width), static_cast<float>(height)));
+        CameraEffects effects(renderer);
+        effects.Draw(drawer, *scene, engine.time().unscaledTime,
+                     Letterbox::Fit(static_cast<float>(width), static_cast<float>(height)));
         SDL_RenderFlush(renderer);
     }
     SDL_DestroyRenderer(renderer);

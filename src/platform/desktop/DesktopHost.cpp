@@ -74,6 +74,7 @@ DesktopHost::~DesktopHost() {
         Quit();
         engine_.reset();
     }
+    effects_.reset();
     sceneRenderer_.reset();
     if (renderer_ != nullptr) {
         SDL_DestroyRenderer(renderer_);
@@ -170,6 +171,7 @@ std::optional<std::string> DesktopHost::Open() {
     SDL_FlushEvent(SDL_WINDOWEVENT);
     IMG_Init(IMG_INIT_PNG);
     sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_, assetsDir_);
+    effects_ = std::make_unique<CameraEffects>(renderer_);
     if (SDL_Surface* icon = sceneRenderer_->sprites().RasteriseSurface("coin", 64, 64)) {
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
@@ -184,15 +186,18 @@ std::optional<std::string> DesktopHost::Open() {
     notifications_ = std::make_unique<ReminderFile>(*files_, clock_);
     deviceInfo_.SetWindow(window_);
     screenCapture_ = std::make_unique<FunctionScreenCapture>([this] { return CaptureCanvas(); });
-    // Rewarded videos come with a later player; until then every show reports a failure.
-    ads_.outcome = VideoOutcome::Failed;
+    DesktopVideoPlayer::Settings videoSettings;
+    if (auto error = DesktopVideoPlayer::LoadSettings(assetsDir_, &videoSettings)) {
+        return *error;
+    }
+    videos_ = std::make_unique<DesktopVideoPlayer>(videoSettings, SeedFromTime());
 
     platform_.clock = &clock_;
     platform_.random = &random_;
     platform_.prefs = store_.get();
     platform_.files = files_.get();
     platform_.audio = audio_.get();
-    platform_.ads = &ads_;
+    platform_.ads = videos_.get();
     platform_.engineAnalytics = engineAnalytics_.get();
     platform_.socialAnalytics = socialAnalytics_.get();
     platform_.attributionAnalytics = attributionAnalytics_.get();
@@ -234,6 +239,9 @@ bool DesktopHost::PumpEvents() {
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& event) {
+    if (videos_ != nullptr && videos_->HandleEvent(event, WindowLetterbox())) {
+        return;
+    }
     Input& input = engine_->input();
     switch (event.type) {
         case SDL_QUIT:
@@ -338,15 +346,18 @@ void DesktopHost::Quit() {
 
 void DesktopHost::Step(float seconds) {
     audio_->Update();
+    videos_->Advance(std::clamp(seconds, 0.0f, kMaxFrameSeconds));
     engine_->Frame(std::clamp(seconds, 0.0f, kMaxFrameSeconds));
 }
 
 void DesktopHost::Draw() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    if (Scene* scene = engine_->scene()) {
-        sceneRenderer_->Draw(*scene, engine_->time().unscaledTime,
-                             Letterbox::Fit(static_cast<float>(w), static_cast<float>(h)));
+    const Letterbox box = Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
+    if (videos_->Draw(*sceneRenderer_, box)) {
+        // The video covers the whole window.
+    } else if (Scene* scene = engine_->scene()) {
+        effects_->Draw(*sceneRenderer_, *scene, engine_->time().unscaledTime, box);
     } else {
         SDL_SetRenderDrawColor(renderer_, 0x2B, 0x4A, 0x2E, 255);
         SDL_RenderClear(renderer_);
@@ -447,8 +458,8 @@ RgbImage DesktopHost::CaptureCanvas() {
         }
         return image;
     }
-    sceneRenderer_->Draw(*scene, engine_->time().unscaledTime,
-                         Letterbox::Fit(static_cast<float>(cw), static_cast<float>(ch)));
+    effects_->Draw(*sceneRenderer_, *scene, engine_->time().unscaledTime,
+                   Letterbox::Fit(static_cast<float>(cw), static_cast<float>(ch)));
     image.width = cw;
     image.height = ch;
     image.pixels.resize(static_cast<size_t>(cw) * ch * 3);

@@ -13,9 +13,11 @@
 #include "platform/Platform.h"
 #include "platform/Random.h"
 #include "platform/SqlitePrefStore.h"
+#include "platform/desktop/CameraEffects.h"
 #include "platform/desktop/DesktopAudio.h"
 #include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/DesktopVideoPlayer.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/headless/FakeServices.h"
@@ -40,6 +42,7 @@ class DesktopHost {
     Platform& platform() { return platform_; }
     DesktopAudio& audio() { return *audio_; }
     SceneRenderer& renderer() { return *sceneRenderer_; }
+    DesktopVideoPlayer& videos() { return *videos_; }
     SDL_Window* window() { return window_; }
     const std::filesystem::path& assetsDir() const { return assetsDir_; }
 
@@ -90,7 +93,7 @@ class DesktopHost {
     XdgUrlOpener urlOpener_;
     SdlDeviceInfo deviceInfo_{nullptr};
     std::unique_ptr<FunctionScreenCapture> screenCapture_;
-    FakeAdMediation ads_;
+    std::unique_ptr<DesktopVideoPlayer> videos_;
     Platform platform_;
     std::unique_ptr<Engine> engine_;
 
@@ -98,6 +101,7 @@ class DesktopHost {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> sceneRenderer_;
+    std::unique_ptr<CameraEffects> effects_;
     bool vsync_ = false;
     bool paused_ = false;
     bool quitting_ = false;

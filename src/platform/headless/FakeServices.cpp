@@ -11,8 +11,12 @@ void FakeAdMediation::Init(const std::string& appKey, const std::vector<AdUnit>&
     calls.push_back(line);
 }
 
+void FakeAdMediation::Push(const std::string& name, std::function<void()> call) {
+    queue_.push_back(Queued{name, std::move(call), pumps_});
+}
+
 void FakeAdMediation::FailBannerLoad(AdError error) {
-    queue_.emplace_back("BannerLoadFailed", [this, error] {
+    Push("BannerLoadFailed", [this, error] {
         if (events_.onBannerAdLoadFailed)
             events_.onBannerAdLoadFailed(error);
     });
@@ -22,7 +26,7 @@ void FakeAdMediation::ShowRewardedVideo() {
     const std::string placement = "DefaultRewardedVideo";
     calls.push_back("ShowRewardedVideo");
     auto push = [this](const std::string& name, std::function<void()> call) {
-        queue_.emplace_back(name, std::move(call));
+        Push(name, std::move(call));
     };
     auto opened = [this] {
         if (events_.onRewardedVideoAdOpened)
@@ -74,13 +78,14 @@ void FakeAdMediation::ShowRewardedVideo() {
 }
 
 void FakeAdMediation::Pump() {
-    if (queue_.empty()) {
+    ++pumps_;
+    if (queue_.empty() || queue_.front().queuedAt + 1 >= pumps_) {
         return;
     }
-    auto [name, call] = std::move(queue_.front());
+    Queued next = std::move(queue_.front());
     queue_.pop_front();
-    delivered.push_back(name);
-    call();
+    delivered.push_back(next.name);
+    next.call();
 }
 
 RgbImage FakeScreenCapture::Capture() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -43,7 +44,8 @@ class FakeAudio : public AudioOutput {
 enum class VideoOutcome { Watched, Closed, Failed, ClosedThenRewarded };
 
 // The headless mediation service: each shown video plays out by `outcome`, its events delivered
-// one a frame through Pump, never inside the show call.
+// one a frame through Pump, starting on the frame after the show call (never inside it, nor later
+// in the same frame).
 class FakeAdMediation : public AdMediation {
   public:
     VideoOutcome outcome = VideoOutcome::Watched;
@@ -70,7 +72,15 @@ class FakeAdMediation : public AdMediation {
     bool HasPendingEvents() const { return !queue_.empty(); }
 
   private:
-    std::deque<std::pair<std::string, std::function<void()>>> queue_;
+    struct Queued {
+        std::string name;
+        std::function<void()> call;
+        // Pumps done when it was queued: it waits for a later frame's pump than the current one.
+        uint64_t queuedAt;
+    };
+    void Push(const std::string& name, std::function<void()> call);
+    std::deque<Queued> queue_;
+    uint64_t pumps_ = 0;
     AdEvents events_;
 };
 
