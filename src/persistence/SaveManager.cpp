@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,12 @@ double ReadDouble(const PrefStore& prefs, const std::string& key) {
     if (!NumberSystem::TryParseGeneral(text, value) && !text.empty()) {
         spdlog::warn("saved game: \"{}\" holds \"{}\", which is not a number; read as 0", key,
                      text);
+    }
+    // A damaged "NaN" or "Infinity" would stick for good: every later amount added to it stays so.
+    if (!std::isfinite(value)) {
+        spdlog::warn("saved game: \"{}\" holds \"{}\", which is not a finite number; read as 0",
+                     key, text);
+        value = 0.0;
     }
     return value;
 }
@@ -77,10 +84,12 @@ void SaveManager::RefreshWorldKeys() {
 }
 
 void SaveManager::Save() {
-    RefreshWorldKeys();
-    if (canNotSave) {
+    // Once a world switch or an erase has asked for the next scene, this scene's state must not
+    // be written under the next world's keys or back into an erased store.
+    if (canNotSave || engine().sceneChanging()) {
         return;
     }
+    RefreshWorldKeys();
     PrefStore& prefs = *platform().prefs;
     prefs.SetFloat("Version", 1.0f);
     levelsText_.clear();

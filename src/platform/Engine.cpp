@@ -38,6 +38,7 @@ void Engine::UnloadScene() {
     if (!scene_) {
         return;
     }
+    unloading_ = true;
     // Snapshot: OnDestroy handlers may look at other components but never add to this scene.
     std::vector<Component*> live;
     for (Component* c : components_) {
@@ -67,6 +68,7 @@ void Engine::UnloadScene() {
     pendingDestroys_.clear();
     pendingComponentDestroys_.clear();
     scene_.reset();
+    unloading_ = false;
     for (auto& hook : unloadHooks_) {
         hook();
     }

@@ -65,6 +65,8 @@ class Engine {
     // Loads at once outside a frame; inside one, at the end of it. Unknown names fail fast.
     void LoadScene(const std::string& name);
     bool sceneLoadPending() const { return !pendingScene_.empty(); }
+    // True from a scene load's request until the old scene is gone: its state is on its way out.
+    bool sceneChanging() const { return !pendingScene_.empty() || unloading_; }
 
     void Frame(float seconds);
     void ApplicationPause(bool paused);
@@ -121,6 +123,7 @@ class Engine {
     uint64_t nextSerial_ = 1;
     bool inFrame_ = false;
     bool building_ = false;
+    bool unloading_ = false;
 };
 
 }  // namespace quillow

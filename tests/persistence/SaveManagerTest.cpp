@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "core/Income.h"
+#include "core/SystemWorlds.h"
 #include "farm/SetupWorld.h"
 #include "helpers/WorldFixture.h"
 #include "persistence/SaveManager.h"
@@ -192,6 +193,56 @@ TEST_F(SaveManagerTest, OfflineEarningsArePreparedFromTheTimeAwayAboveLevelOne) 
     EXPECT_EQ(TextOf("TextOfflineTime"), "0d : 0h : 1m : 40s");
     EXPECT_EQ(TextOf("PanelOfflineEarnings/Window/buttonFreeCollect/FreeButton"), "600");
     EXPECT_EQ(TextOf("PanelOfflineEarnings/Window/buttonAdsCollect/AdsButton"), "3.0K");
+}
+
+// Asks for the next scene and then changes coins in the same frame, as a worker picking a crop
+// right after the player's tap would.
+struct SameFrameChange : Behaviour<SameFrameChange> {
+    std::function<void()> request;
+    void Update() override {
+        if (request) {
+            auto call = std::move(request);
+            request = nullptr;
+            call();
+            Income::In->ChangeCoins(9.0);
+        }
+    }
+};
+
+TEST_F(SaveManagerTest, ACoinChangeInTheFrameOfAWorldSwitchIsNotSavedUnderTheNextWorld) {
+    Store("5000", "0PROFIT=3,0WORKER=0,0FIELD=1,", 10);
+    Load(0);
+    host.Frame();
+    auto* probe = Find("Canvas").AddComponent<SameFrameChange>();
+    probe->request = [] { SystemWorlds::In->LaunchWorld(1); };
+    host.Frames(2);
+    EXPECT_EQ(host.engine().activeSceneName(), "Factory1");
+    EXPECT_EQ(game().coins, 0.0);
+    EXPECT_EQ(Lvl::In->CurrentLvl, 1);
+    EXPECT_EQ(host.prefs().GetString("1SaveUpdates"), "1PROFIT=0,1WORKER=0,1FIELD=0,");
+    EXPECT_EQ(host.prefs().GetString("0SaveUpdates"), "0PROFIT=3,0WORKER=0,0FIELD=1,");
+}
+
+TEST_F(SaveManagerTest, ACoinChangeInTheFrameOfAnEraseDoesNotWriteTheOldGameBack) {
+    Store("5000", "0PROFIT=3,0WORKER=0,0FIELD=1,", 5);
+    Load(0);
+    host.Frame();
+    auto* probe = Find("Canvas").AddComponent<SameFrameChange>();
+    probe->request = [] { SaveManager::In->DeleteSave(); };
+    host.Frames(2);
+    EXPECT_EQ(game().coins, 0.0);
+    EXPECT_EQ(Lvl::In->CurrentLvl, 1);
+    EXPECT_EQ(host.prefs().GetString("0Coins"), "0");
+}
+
+TEST_F(SaveManagerTest, AStoredBalanceThatIsNotFiniteReadsAsZero) {
+    Store("NaN", "0PROFIT=0,0WORKER=0,0FIELD=0,");
+    host.prefs().SetString("0Exp", "Infinity");
+    Load(0);
+    EXPECT_EQ(game().coins, 0.0);
+    EXPECT_EQ(Lvl::In->CurrentExp, 0.0);
+    Income::In->ChangeCoins(3.0);
+    EXPECT_EQ(host.prefs().GetString("0Coins"), "3");
 }
 
 }  // namespace
