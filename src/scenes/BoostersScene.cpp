@@ -24,6 +24,7 @@
 #include "platform/Scene.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
+#include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
 #include "services/AudioSource.h"
 #include "services/SoundManager.h"
@@ -32,7 +33,6 @@ namespace quillow {
 
 namespace {
 
-const Color kWhite{};
 const Color kGold = Color::Rgba(255, 210, 60);
 const Color kEffectRing = Color::Rgba(70, 80, 110);
 
@@ -54,10 +54,7 @@ class BoostersBuilder {
         return *o;
     }
     GameObject* Make(const std::string& name, GameObject* parent, LayoutRect rect = {}) {
-        GameObject* o = scene_.CreateObject(name, parent);
-        o->localPosition = rect.position;
-        o->size = rect.size;
-        return o;
+        return MakeObject(scene_, name, parent, rect);
     }
     // A canvas child drawn over the farm and the HUD but under every panel.
     GameObject* MakeHud(const std::string& name, LayoutRect rect) {
@@ -66,20 +63,6 @@ class BoostersBuilder {
         return o;
     }
     LayoutRect Rect(const std::string& key) const { return v_.Rect("/layout/" + key); }
-    static Image* AddImage(GameObject* o, const std::string& sprite, bool raycast = false) {
-        auto* image = o->AddComponent<Image>();
-        image->sprite = sprite;
-        image->raycastTarget = raycast;
-        return image;
-    }
-    static Text* AddText(GameObject* o, const std::string& text, float fontSize,
-                         Color color = kWhite) {
-        auto* label = o->AddComponent<Text>();
-        label->text = text;
-        label->fontSize = fontSize;
-        label->color = color;
-        return label;
-    }
 
     void BuildAds();
     void BindBonusPanel(const std::string& panel, const std::string& purpose,

@@ -19,6 +19,7 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
+#include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
 #include "scenes/WorldScenes.h"
 #include "services/SoundManager.h"
@@ -29,7 +30,6 @@ namespace {
 
 const Color kGold = Color::Rgba(255, 220, 70);
 const Color kBrown = Color::Rgba(96, 60, 28);
-const Color kWhite{};
 const Color kDim{0.0f, 0.0f, 0.0f, 0.713f};
 const Color kCard = Color::Rgba(227, 238, 246);
 const Color kRingTrack = Color::Rgba(62, 86, 112, 60);
@@ -68,34 +68,9 @@ class RewardsBuilder {
         return part;
     }
     GameObject* Make(const std::string& name, GameObject* parent, LayoutRect rect = {}) {
-        GameObject* o = scene_.CreateObject(name, parent);
-        o->localPosition = rect.position;
-        o->size = rect.size;
-        return o;
+        return MakeObject(scene_, name, parent, rect);
     }
     LayoutRect Rect(const std::string& key) const { return v_.Rect("/layout/" + key); }
-    static Image* AddImage(GameObject* o, const std::string& sprite, bool raycast = false) {
-        auto* image = o->AddComponent<Image>();
-        image->sprite = sprite;
-        image->raycastTarget = raycast;
-        return image;
-    }
-    static Text* AddText(GameObject* o, const std::string& text, float fontSize,
-                         Color color = kWhite, TextAlign align = TextAlign::Center) {
-        auto* label = o->AddComponent<Text>();
-        label->text = text;
-        label->fontSize = fontSize;
-        label->color = color;
-        label->alignment = align;
-        return label;
-    }
-    static Button* AddButton(GameObject* o, const std::string& sprite) {
-        AddImage(o, sprite, true);
-        auto* button = o->AddComponent<Button>();
-        button->normalSprite = sprite;
-        button->pressedSprite = sprite;
-        return button;
-    }
     static void Spin(GameObject* o) {
         auto* animator = o->AddComponent<Animator>();
         animator->currentState = "Spin";

@@ -30,6 +30,7 @@
 #include "platform/Ui.h"
 #include "scenes/BoostersScene.h"
 #include "scenes/RewardsScene.h"
+#include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
 #include "services/AudioSource.h"
 #include "services/RateMe.h"
@@ -60,34 +61,9 @@ class Builder {
 
   private:
     GameObject* Make(const std::string& name, GameObject* parent, LayoutRect rect = {}) {
-        GameObject* o = scene_.CreateObject(name, parent);
-        o->localPosition = rect.position;
-        o->size = rect.size;
-        return o;
+        return MakeObject(scene_, name, parent, rect);
     }
     LayoutRect Rect(const std::string& key) const { return v_.Rect("/layout/" + key); }
-    static Image* AddImage(GameObject* o, const std::string& sprite, bool raycast = false) {
-        auto* image = o->AddComponent<Image>();
-        image->sprite = sprite;
-        image->raycastTarget = raycast;
-        return image;
-    }
-    static Text* AddText(GameObject* o, const std::string& text, float fontSize,
-                         Color color = kWhite, TextAlign align = TextAlign::Center) {
-        auto* label = o->AddComponent<Text>();
-        label->text = text;
-        label->fontSize = fontSize;
-        label->color = color;
-        label->alignment = align;
-        return label;
-    }
-    static Button* AddButton(GameObject* o, const std::string& sprite, const std::string& pressed) {
-        AddImage(o, sprite, true);
-        auto* button = o->AddComponent<Button>();
-        button->normalSprite = sprite;
-        button->pressedSprite = pressed;
-        return button;
-    }
     // A hidden full-screen panel: a dim that takes every tap, and a window in the middle.
     GameObject* Panel(const std::string& name, GameObject** window) {
         GameObject* panel = Make(name, canvas_, {{0.0f, 0.0f}, {1080.0f, 1920.0f}});
