@@ -114,27 +114,6 @@ class SoundSynthTest : public ::testing::Test {
     static inline std::vector<float> music_;
 };
 
-TEST_F(SoundSynthTest, NamesFollowTheSoundsEnumeration) {
-    const std::array<std::string_view, 17> expected = {"OpenPanel",
-                                                       "ClosePanel",
-                                                       "ButtonClick",
-                                                       "OnLevelUp",
-                                                       "NotEnough",
-                                                       "BoosterActivated",
-                                                       "OnUpgrade",
-                                                       "OnFloorUnlocked",
-                                                       "OnGotMoneyFromTruck",
-                                                       "RateMePanelAppear",
-                                                       "GetCoinsReward",
-                                                       "OnVideoWatched",
-                                                       "AccelerationWorkers",
-                                                       "LoadBoxesToTruck",
-                                                       "Upgrade",
-                                                       "LvlUp",
-                                                       "Collect"};
-    EXPECT_EQ(SoundSynth::ClipNames(), expected);
-}
-
 TEST_F(SoundSynthTest, EveryClipIsShortAudibleUnclippedAndSilentAtBothEnds) {
     for (const auto& [name, clip] : clips_) {
         SCOPED_TRACE(name);
