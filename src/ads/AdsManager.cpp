@@ -96,6 +96,11 @@ void AdsManager::Awake() {
     firstRequest_ = requests.size();
 }
 
+bool AdsManager::AwaitsAnswer(VideoType purpose) {
+    const VideoRequest* open = OpenRequest();
+    return open != nullptr && open->purpose == purpose;
+}
+
 AdsManager::VideoRequest* AdsManager::OpenRequest() {
     if (requests.size() <= firstRequest_) {
         return nullptr;

@@ -61,6 +61,8 @@ class AdsManager : public Behaviour<AdsManager> {
     void RewardedVideoAdShowFailed();
 
     static const char* EndingName(Ending ending);
+    // True while the latest request is of this purpose and has not been answered yet.
+    bool AwaitsAnswer(VideoType purpose);
 
     void Awake() override;
     void Update() override;

@@ -126,7 +126,12 @@ void Timer::SetSelectedBooster() {
 
 void Timer::Update() {
     const GameTime& time = Time();
-    if (state == State::Timer) {
+    // The game runs on under the video, so an offer whose video is playing must not run out
+    // before the video's answer, or a late reward would start an effect on a hidden button.
+    const bool videoPlaying = AdsManager::In != nullptr &&
+                              AdsManager::In->selectedBooster == this &&
+                              AdsManager::In->AwaitsAnswer(VideoType::ReloadBoosters);
+    if (state == State::Timer && !videoPlaying) {
         if (currentTimer >= 0.0f) {
             currentTimer -= time.deltaTime;
             Fill(circleFillBar, 1.0f / (durationPossibleActivation / currentTimer));

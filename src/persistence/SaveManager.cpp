@@ -256,6 +256,9 @@ void SaveManager::CheckOfflineEarningsOnResume() {
 
 void SaveManager::DeleteSave() {
     platform().prefs->DeleteAll();
+    // The boost stock outlives scene loads; a fresh game starts without it.
+    TimeBoostOffline::TotalSecons = 0;
+    TimeBoostOffline::ClosedSeconds = 0;
     GameManager::currentIndexWorld = 0;
     engine().LoadScene("Factory0");
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "ads/AdsManager.h"
 #include "analytics/AnalyticsManager.h"
+#include "persistence/SaveManager.h"
 #include "platform/Platform.h"
 #include "platform/Ui.h"
 
@@ -12,6 +14,14 @@ namespace quillow {
 void TimeBoostOffline::Start() {
     timeStart = platform().clock->Now();
     ClosedSeconds -= static_cast<int>(TimeDifference);
+    // A restored stock near the cap must not let another video waste its hours.
+    CheckStatusButton();
+}
+
+void TimeBoostOffline::UpSpeedBoost() {
+    if (AdsManager::In != nullptr) {
+        AdsManager::In->ShowRewardedVideo(VideoType::TimeBoostOffline);
+    }
 }
 
 void TimeBoostOffline::RestartCountdown() {
@@ -43,6 +53,12 @@ void TimeBoostOffline::OnVideoWatched() {
     timeStart = platform().clock->Now();
     ClosedSeconds = TotalSecons + addedSeconds;
     CheckStatusButton();
+    Refresh();
+    // The stock is stored only with the game; a quit before the next coin change would lose the
+    // hours the player watched a video for.
+    if (SaveManager::In != nullptr) {
+        SaveManager::In->Save();
+    }
     if (AnalyticsManager::In != nullptr) {
         AnalyticsManager::In->SendEvent(AnalyticsEvent::VideoTimeBoostOffline);
     }

@@ -35,8 +35,10 @@ class TimeBoostOffline : public Behaviour<TimeBoostOffline> {
     Image* barTime = nullptr;
     Button* buttonBoost = nullptr;
 
+    // Bound to `buttonBoost`: asks for a rewarded video of the offline time boost.
+    void UpSpeedBoost();
     // Called when a boost video was watched to the end: the remaining time plus `addedSeconds`
-    // becomes the new, unclamped base.
+    // becomes the new, unclamped base, saved at once.
     void OnVideoWatched();
     // The control may be pressed only while another video cannot pass the cap.
     void CheckStatusButton();

@@ -159,8 +159,7 @@ void BoostersBuilder::BindTimeBoost() {
         Fail("the world scene has no offline time boost with its video control");
     }
     boost->buttonBoost->onClick.clear();
-    AdsManager* ads = ads_;
-    boost->buttonBoost->AddListener([ads] { ads->ShowRewardedVideo(VideoType::TimeBoostOffline); });
+    boost->buttonBoost->AddListener([boost] { boost->UpSpeedBoost(); });
 }
 
 void BoostersBuilder::BuildButton(GameObject* o, Timer* timer, const std::string& at) {

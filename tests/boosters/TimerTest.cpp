@@ -168,5 +168,29 @@ TEST_F(TimerTest, TheTruckBoostersLabelIsNeverWrittenDuringItsOffer) {
     EXPECT_EQ(timer.timerText->text, "TRUCK");
 }
 
+TEST_F(TimerTest, AnOfferWhoseVideoIsPlayingDoesNotRunOutBeforeTheAnswer) {
+    GameObject& booster = OfferNextBooster();
+    Timer& timer = TimerOf(booster);
+    timer.currentTimer = 0.02f;  // about one frame of the window left when the player taps
+    const float speedBefore = game().SpeedBoost;
+    const double profitBefore = game().ProfitBoost;
+    const float growBefore = game().GrowBoost;
+    Watch(VideoOutcome::Watched, *booster.Find("Face"));
+    EXPECT_EQ(timer.state, Timer::State::Activated);
+    EXPECT_TRUE(booster.activeInHierarchy()) << "the running effect's countdown must be seen";
+    host.RunSeconds(timer.effectDuration + 1.0f);
+    EXPECT_EQ(game().SpeedBoost, speedBefore);
+    EXPECT_EQ(game().ProfitBoost, profitBefore);
+    EXPECT_EQ(game().GrowBoost, growBefore);
+}
+
+TEST_F(TimerTest, AnOfferWhoseVideoWasClosedEarlyCountsOnAndRunsOut) {
+    GameObject& booster = OfferNextBooster();
+    Timer& timer = TimerOf(booster);
+    timer.currentTimer = 0.02f;
+    Watch(VideoOutcome::Closed, *booster.Find("Face"));
+    EXPECT_EQ(timer.state, Timer::State::WaitingToActivate);
+}
+
 }  // namespace
 }  // namespace quillow

@@ -4,6 +4,7 @@
 
 #include "core/Income.h"
 #include "helpers/WorldFixture.h"
+#include "persistence/SaveManager.h"
 #include "persistence/TimeBoostOffline.h"
 
 namespace quillow {
@@ -137,6 +138,27 @@ TEST_F(TimeBoostOfflineTest, AWorldSwitchCarriesTheCountdownOnFromWhatWasShown) 
     EXPECT_EQ(TimeBoostOffline::TotalSecons, 9500);
     Play(10);
     EXPECT_EQ(TimeBoostOffline::TotalSecons, 9490);
+}
+
+TEST_F(TimeBoostOfflineTest, AWatchedBoostIsSavedAtOnceAndAnEraseStartsWithoutStock) {
+    Store(3, 0, 0.0);
+    Start();
+    boost().OnVideoWatched();
+    EXPECT_EQ(host.prefs().GetInt("TimeBoostOffline"), 14400) << "no coin change was needed";
+    SaveManager::In->DeleteSave();
+    host.Frames(2);
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 0);
+    Income::In->ChangeCoins(1.0);
+    EXPECT_EQ(host.prefs().GetInt("TimeBoostOffline"), 0);
+}
+
+TEST_F(TimeBoostOfflineTest, ARestoredStockNearTheCapKeepsTheControlLocked) {
+    Store(3, 80000, 0.0);
+    Start();
+    EXPECT_FALSE(boost().buttonBoost->interactable);
+    Restart();
+    host.Frame();
+    EXPECT_FALSE(TimeBoostOffline::In->buttonBoost->interactable);
 }
 
 }  // namespace
