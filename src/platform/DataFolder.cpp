@@ -1,7 +1,11 @@
 #include "platform/DataFolder.h"
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 #include <fstream>
@@ -77,25 +81,44 @@ bool DataFolder::Write(const std::string& name, const std::string& bytes) const 
     fs::create_directories(path->parent_path(), ec);
     fs::path temp = *path;
     temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            spdlog::error("cannot write {}", temp.string());
-            return false;
+    // Written, flushed to the disk, then renamed: after a crash or power loss the name holds
+    // either the old file or the whole new one.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        spdlog::error("cannot write {}: {}", temp.string(), std::strerror(errno));
+        return false;
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ok = false;
+            break;
         }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            spdlog::error("cannot write {}", temp.string());
-            fs::remove(temp, ec);
-            return false;
-        }
+        done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        spdlog::error("cannot write {}: {}", temp.string(), std::strerror(savedErrno));
+        fs::remove(temp, ec);
+        return false;
     }
     fs::rename(temp, *path, ec);
     if (ec) {
         spdlog::error("cannot replace {}: {}", path->string(), ec.message());
         fs::remove(temp, ec);
         return false;
+    }
+    const int dir = ::open(path->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }

@@ -27,7 +27,7 @@ void Engine::LoadScene(const std::string& name) {
     if (builders_.count(name) == 0) {
         throw std::runtime_error("no scene named \"" + name + "\" is registered");
     }
-    if (inFrame_) {
+    if (deferring()) {
         pendingScene_ = name;
         return;
     }
@@ -97,6 +97,8 @@ void Engine::DoLoadScene(const std::string& requested) {
     std::stable_sort(built.begin(), built.end(), [](Component* a, Component* b) {
         return a->executionOrder < b->executionOrder;
     });
+    // The creation steps walk a snapshot: destruction they ask for waits until all have run.
+    ++deferDepth_;
     for (Component* c : built) {
         if (!c->state().destroyed && !c->state().awoken && c->gameObject->activeInHierarchy()) {
             c->state().awoken = true;
@@ -110,6 +112,8 @@ void Engine::DoLoadScene(const std::string& requested) {
             c->OnEnable();
         }
     }
+    --deferDepth_;
+    ApplyDeferred();
 }
 
 void Engine::ComponentAdded(Component* component) {
@@ -135,12 +139,26 @@ void Engine::Activate(Component* c) {
     }
 }
 
-void Engine::Deactivate(Component* c) {
+void Engine::Deactivate(Component* c, bool stopRoutines) {
     if (c->state().enabledCalled) {
         c->state().enabledCalled = false;
         c->OnDisable();
     }
-    routines_.StopAll(c);
+    // Disabling only the component leaves its routines running, as on the designed-for host.
+    if (stopRoutines) {
+        routines_.StopAll(c);
+    }
+}
+
+void Engine::ApplyDeferred() {
+    if (deferring()) {
+        return;
+    }
+    ApplyDestroys();
+    Compact();
+    if (!pendingScene_.empty()) {
+        DoLoadScene(pendingScene_);
+    }
 }
 
 void Engine::ActivationChanged(GameObject* object, bool nowActive) {
@@ -160,7 +178,7 @@ void Engine::ActivationChanged(GameObject* object, bool nowActive) {
         if (nowActive) {
             Activate(c);
         } else if (!c->gameObject->activeInHierarchy()) {
-            Deactivate(c);
+            Deactivate(c, true);
         }
     }
 }
@@ -172,7 +190,7 @@ void Engine::ComponentEnabledChanged(Component* c) {
     if (c->enabled()) {
         Activate(c);
     } else {
-        Deactivate(c);
+        Deactivate(c, false);
     }
 }
 
@@ -186,6 +204,7 @@ void Engine::Frame(float seconds) {
     }
     inFrame_ = true;
     time_.Advance(seconds);
+    routines_.BeginFrame();
 
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -238,8 +257,11 @@ void Engine::Frame(float seconds) {
     if (!pendingScene_.empty()) {
         DoLoadScene(pendingScene_);
     }
-    if (platform_.prefs != nullptr && platform_.prefs->Dirty()) {
-        platform_.prefs->Commit();
+    if (platform_.prefs != nullptr && platform_.prefs->Dirty() &&
+        time_.unscaledTime >= nextCommitAttempt_) {
+        if (!platform_.prefs->Commit()) {
+            nextCommitAttempt_ = time_.unscaledTime + 5.0;
+        }
     }
 }
 
@@ -251,14 +273,17 @@ void Engine::ForEachLive(const std::function<void(Component&)>& call) {
             live.push_back(c);
         }
     }
+    ++deferDepth_;
     for (Component* c : live) {
         if (!c->state().destroyed) {
             call(*c);
         }
     }
+    --deferDepth_;
     if (platform_.prefs != nullptr) {
         platform_.prefs->Commit();
     }
+    ApplyDeferred();
 }
 
 void Engine::ApplicationPause(bool paused) {
@@ -356,8 +381,11 @@ void Engine::DestroyComponent(Component* component) {
     if (component == nullptr || component->state().destroyed) {
         return;
     }
+    if (unloading_) {
+        return;
+    }
     pendingComponentDestroys_.push_back(component);
-    if (!inFrame_) {
+    if (!deferring()) {
         ApplyDestroys();
         Compact();
     }
@@ -371,10 +399,11 @@ void Engine::ApplyDestroys() {
             if (c->state().destroyed) {
                 continue;
             }
-            Deactivate(c);
+            Deactivate(c, true);
             if (c->state().awoken) {
                 c->OnDestroy();
             }
+            tweens_.KillComponent(c);
             ForgetComponent(c);
             auto& list = c->gameObject->components_;
             list.erase(std::remove_if(list.begin(), list.end(),
@@ -400,6 +429,11 @@ void Engine::ApplyDestroys() {
             }
         }
         // Decided before anything is freed: destroying one object frees its listed descendants.
+        // Marking every subtree first makes a Destroy asked for from a callback below ignore
+        // objects that are already on their way out.
+        for (GameObject* o : tops) {
+            o->ForEachInTree([](GameObject& d) { d.destroyed_ = true; });
+        }
         for (GameObject* o : tops) {
             DestroyNow(o);
         }

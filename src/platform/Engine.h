@@ -41,7 +41,8 @@ using SceneBuilder = std::function<void(Scene&)>;
 //  them);
 //  11. destruction requested during the frame is applied;
 //  12. a requested scene load is applied;
-//  13. the preference store commits if anything changed.
+//  13. the preference store commits if anything changed (after a failed commit, it waits 5 s of
+//      running time before trying again, so a full disk does not flood the log every frame).
 // Pause and quit go to every active component and commit the store at once; forwarding the pause
 // to a platform service is the job of the component that owns that service.
 class Engine {
@@ -91,6 +92,8 @@ class Engine {
     void ActivationChanged(GameObject* object, bool nowActive);
     void ComponentEnabledChanged(Component* component);
     bool inFrame() const { return inFrame_; }
+    // Destruction and scene loads wait while callbacks iterate a snapshot of components.
+    bool deferring() const { return inFrame_ || deferDepth_ > 0 || unloading_; }
     bool building() const { return building_; }
     int64_t liveComponents() const;
 
@@ -99,7 +102,10 @@ class Engine {
     // Calls every active and enabled component, then commits the store.
     void ForEachLive(const std::function<void(Component&)>& call);
     void Activate(Component* c);
-    void Deactivate(Component* c);
+    // Hides a component: OnDisable, and when its object is going away, the end of its routines.
+    void Deactivate(Component* c, bool stopRoutines);
+    // Applies destruction and a scene load that waited for the callbacks to finish.
+    void ApplyDeferred();
     void ApplyDestroys();
     void DestroyNow(GameObject* object);
     void ForgetComponent(Component* c);
@@ -124,6 +130,8 @@ class Engine {
     bool inFrame_ = false;
     bool building_ = false;
     bool unloading_ = false;
+    int deferDepth_ = 0;
+    double nextCommitAttempt_ = 0.0;
 };
 
 }  // namespace quillow

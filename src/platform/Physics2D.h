@@ -21,7 +21,9 @@ class BoxCollider2D : public Behaviour<BoxCollider2D> {
     Vec2 WorldCenter() const;
     Vec2 WorldHalfExtents() const;
     bool ContainsPoint(Vec2 world) const;
-    bool TakesPointerAt(Vec2 world) const override { return receivesPointer && ContainsPoint(world); }
+    bool TakesPointerAt(Vec2 world) const override {
+        return receivesPointer && ContainsPoint(world);
+    }
 
     void OnEnable() override;
     void OnDisable() override;

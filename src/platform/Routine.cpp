@@ -64,7 +64,6 @@ bool RoutineRunner::Ready(Entry& e, double now, double unscaledNow, bool endOfFr
 }
 
 void RoutineRunner::RunFrame(double now, double unscaledNow) {
-    ++frame_;
     ++depth_;
     const size_t count = entries_.size();
     for (size_t i = 0; i < count && i < entries_.size(); ++i) {

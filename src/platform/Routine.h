@@ -113,6 +113,9 @@ inline detail::WaitAwaiter WaitUntil(std::function<bool()> pred) {
 // Runs every live routine; owned by the engine.
 class RoutineRunner {
   public:
+    // Marks the start of an engine frame: a routine started or resumed from here on waits for the
+    // next one.
+    void BeginFrame() { ++frame_; }
     uint64_t Start(Component* owner, Routine routine, double now, double unscaledNow);
     void Stop(uint64_t id);
     void StopAll(const Component* owner);

@@ -120,6 +120,12 @@ bool Sequence::Targets(const GameObject* object) const {
                        [object](const Item& i) { return i.tween && i.tween->Targets(object); });
 }
 
+bool Sequence::UsesComponent(const void* component) const {
+    return std::any_of(items_.begin(), items_.end(), [component](const Item& i) {
+        return i.tween && i.tween->UsesComponent(component);
+    });
+}
+
 void Sequence::Goto(float time) {
     if (!IsActive()) {
         return;
@@ -200,6 +206,15 @@ void TweenManager::KillTarget(const GameObject* object) {
     Sweep();
 }
 
+void TweenManager::KillComponent(const void* component) {
+    for (auto& t : tweens_) {
+        if (t->IsActive() && !t->ownedBySequence && t->UsesComponent(component)) {
+            t->Kill();
+        }
+    }
+    Sweep();
+}
+
 void TweenManager::KillAll() {
     for (auto& t : tweens_) {
         t->Kill();
@@ -254,30 +269,38 @@ TweenPtr TweenManager::Rotate(GameObject* object, float toDegrees, float duratio
 
 TweenPtr TweenManager::Fade(Image* image, float toAlpha, float duration) {
     auto from = std::make_shared<float>();
-    return Add(std::make_shared<LambdaTween>(
+    auto tween = std::make_shared<LambdaTween>(
         image->gameObject, duration, [image, from] { *from = image->color.a; },
-        [image, from, toAlpha](float e) { image->color.a = Lerp(*from, toAlpha, e); }));
+        [image, from, toAlpha](float e) { image->color.a = Lerp(*from, toAlpha, e); });
+    tween->BindComponent(image);
+    return Add(tween);
 }
 
 TweenPtr TweenManager::Fade(Text* text, float toAlpha, float duration) {
     auto from = std::make_shared<float>();
-    return Add(std::make_shared<LambdaTween>(
+    auto tween = std::make_shared<LambdaTween>(
         text->gameObject, duration, [text, from] { *from = text->color.a; },
-        [text, from, toAlpha](float e) { text->color.a = Lerp(*from, toAlpha, e); }));
+        [text, from, toAlpha](float e) { text->color.a = Lerp(*from, toAlpha, e); });
+    tween->BindComponent(text);
+    return Add(tween);
 }
 
 TweenPtr TweenManager::ColorTo(Image* image, Color to, float duration) {
     auto from = std::make_shared<Color>();
-    return Add(std::make_shared<LambdaTween>(
+    auto tween = std::make_shared<LambdaTween>(
         image->gameObject, duration, [image, from] { *from = image->color; },
-        [image, from, to](float e) { image->color = Lerp(*from, to, e); }));
+        [image, from, to](float e) { image->color = Lerp(*from, to, e); });
+    tween->BindComponent(image);
+    return Add(tween);
 }
 
 TweenPtr TweenManager::FillAmount(Image* image, float to, float duration) {
     auto from = std::make_shared<float>();
-    return Add(std::make_shared<LambdaTween>(
+    auto tween = std::make_shared<LambdaTween>(
         image->gameObject, duration, [image, from] { *from = image->fillAmount; },
-        [image, from, to](float e) { image->fillAmount = Lerp(*from, to, e); }));
+        [image, from, to](float e) { image->fillAmount = Lerp(*from, to, e); });
+    tween->BindComponent(image);
+    return Add(tween);
 }
 
 TweenPtr TweenManager::Float(GameObject* bound, std::function<float()> get,

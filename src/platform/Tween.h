@@ -67,6 +67,14 @@ class Tween : public std::enable_shared_from_this<Tween> {
     float TotalDuration() const;
     GameObject* target() const { return target_; }
     virtual bool Targets(const GameObject* object) const { return target_ == object; }
+    // A tween that writes into a component (a fade, a fill) dies with that component too.
+    Tween& BindComponent(const void* component) {
+        component_ = component;
+        return *this;
+    }
+    virtual bool UsesComponent(const void* component) const {
+        return component_ != nullptr && component_ == component;
+    }
 
     // Advances by dt seconds (the engine's step).
     void Advance(float dt);
@@ -80,6 +88,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
     virtual void Apply(float eased) { (void)eased; }
 
     GameObject* target_;
+    const void* component_ = nullptr;
     float duration_;
     float delay_ = 0.0f;
     float elapsed_ = 0.0f;
@@ -132,6 +141,7 @@ class Sequence : public Tween {
     Sequence& InsertCallback(float at, std::function<void()> call);
 
     bool Targets(const GameObject* object) const override;
+    bool UsesComponent(const void* component) const override;
     void Goto(float time) override;
 
   private:
@@ -152,6 +162,7 @@ class TweenManager {
     TweenPtr Add(TweenPtr tween);
     void Advance(float scaledDt, float unscaledDt);
     void KillTarget(const GameObject* object);
+    void KillComponent(const void* component);
     void KillAll();
     size_t size() const { return tweens_.size(); }
 

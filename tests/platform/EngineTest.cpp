@@ -245,3 +245,70 @@ TEST_F(EngineTest, ABuildThatThrowsLeavesNoSceneAndTheNextLoadWorks) {
 
 }  // namespace
 }  // namespace quillow
+
+namespace quillow {
+namespace {
+
+// Destroys another object from one of its callbacks.
+struct Wrecker : Behaviour<Wrecker> {
+    GameObject* victim = nullptr;
+    bool onAwake = false;
+    bool onDestroy = false;
+    bool onPause = false;
+    void Awake() override {
+        if (onAwake)
+            Wreck();
+    }
+    void OnDestroy() override {
+        if (onDestroy)
+            Wreck();
+    }
+    void OnApplicationPause(bool) override {
+        if (onPause)
+            Wreck();
+    }
+    void Wreck() {
+        if (victim != nullptr) {
+            engine().Destroy(victim);
+        }
+    }
+};
+
+TEST_F(EngineTest, DestructionAskedForFromCallbacksWaitsUntilTheyHaveAllRun) {
+    host.engine().RegisterScene("A", [](Scene& s) {
+        auto* a = s.CreateObject("A");
+        auto* b = s.CreateObject("B");
+        auto* c = s.CreateObject("C", b);
+        c->AddComponent<Recorder>()->label = "c";
+        auto* w = a->AddComponent<Wrecker>();
+        w->victim = c;
+        w->onDestroy = true;
+        auto* loader = s.CreateObject("Loader")->AddComponent<Wrecker>();
+        loader->victim = s.CreateObject("EarlyVictim");
+        loader->onAwake = true;
+        auto* pauser = s.CreateObject("Pauser")->AddComponent<Wrecker>();
+        pauser->victim = s.CreateObject("PauseVictim");
+        pauser->onPause = true;
+        s.CreateObject("PauseVictim2")->AddComponent<Recorder>()->label = "p";
+    });
+    host.engine().LoadScene("A");
+    EXPECT_EQ(host.engine().scene()->Find("EarlyVictim"), nullptr)
+        << "applied after the creation steps";
+    host.Frame();
+    host.engine().ApplicationPause(true);
+    EXPECT_EQ(host.engine().scene()->Find("PauseVictim"), nullptr);
+    EXPECT_NE(host.engine().scene()->Find("PauseVictim2"), nullptr);
+    // A's OnDestroy asks for C, which B's destruction frees in the same step.
+    host.engine().Destroy(host.engine().scene()->Find("A"));
+    host.engine().Destroy(host.engine().scene()->Find("B"));
+    EXPECT_EQ(host.engine().scene()->Find("B"), nullptr);
+    // Every OnDestroy that destroys others while the whole scene unloads is harmless too.
+    auto* last = host.engine().scene()->CreateObject("Last")->AddComponent<Wrecker>();
+    last->victim = host.engine().scene()->Find("PauseVictim2");
+    last->onDestroy = true;
+    host.engine().UnloadScene();
+    EXPECT_EQ(host.engine().scene(), nullptr);
+}
+
+}  // namespace
+}  // namespace quillow

@@ -173,3 +173,44 @@ TEST_F(TimedTest, RoutineWaitsForATweenToComplete) {
 
 }  // namespace
 }  // namespace quillow
+
+namespace quillow {
+namespace {
+
+Routine CountFrames(const GameTime& t, std::vector<int64_t>* frames) {
+    frames->push_back(t.frameCount);
+    co_await NextFrame();
+    frames->push_back(t.frameCount);
+}
+
+struct StartsInUpdate : Behaviour<StartsInUpdate> {
+    std::vector<int64_t> frames;
+    bool started = false;
+    void Update() override {
+        if (!started) {
+            started = true;
+            StartRoutine(CountFrames(Time(), &frames));
+        }
+    }
+};
+
+TEST_F(TimedTest, NextFrameFromUpdateResumesOnTheFollowingFrame) {
+    auto* s = a->gameObject->AddComponent<StartsInUpdate>();
+    host.Frames(1);
+    EXPECT_EQ(s->frames, (std::vector<int64_t>{1}));
+    host.Frames(1);
+    EXPECT_EQ(s->frames, (std::vector<int64_t>{1, 2}));
+}
+
+TEST_F(TimedTest, DisablingOnlyTheComponentLeavesItsRoutinesRunning) {
+    bool alive = true;
+    int ticks = 0;
+    a->StartRoutine(Forever(&alive, &ticks));
+    a->SetEnabled(false);
+    host.Frames(2);
+    EXPECT_EQ(ticks, 3);
+    host.engine().UnloadScene();
+}
+
+}  // namespace
+}  // namespace quillow

@@ -134,3 +134,19 @@ TEST(EasingTest, EveryEaseStartsAtZeroAndEndsAtOne) {
 
 }  // namespace
 }  // namespace quillow
+
+namespace quillow {
+namespace {
+
+TEST_F(TweenTest, AFadeDiesWithTheImageItFades) {
+    auto* img = box->GetComponent<Image>();
+    auto fade = tweens().Fade(img, 0.0f, 1.0f);
+    host.Frames(2);
+    host.engine().DestroyComponent(img);
+    host.Frames(5);
+    EXPECT_FALSE(fade->IsActive());
+    EXPECT_EQ(box->GetComponent<Image>(), nullptr);
+}
+
+}  // namespace
+}  // namespace quillow
