@@ -392,6 +392,8 @@ void Engine::DestroyComponent(Component* component) {
 }
 
 void Engine::ApplyDestroys() {
+    // Destruction asked for from the callbacks below joins the next round of this loop.
+    ++deferDepth_;
     while (!pendingDestroys_.empty() || !pendingComponentDestroys_.empty()) {
         auto components = std::move(pendingComponentDestroys_);
         pendingComponentDestroys_.clear();
@@ -438,6 +440,7 @@ void Engine::ApplyDestroys() {
             DestroyNow(o);
         }
     }
+    --deferDepth_;
 }
 
 void Engine::DestroyNow(GameObject* object) {

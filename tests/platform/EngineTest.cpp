@@ -299,9 +299,20 @@ TEST_F(EngineTest, DestructionAskedForFromCallbacksWaitsUntilTheyHaveAllRun) {
     EXPECT_EQ(host.engine().scene()->Find("PauseVictim"), nullptr);
     EXPECT_NE(host.engine().scene()->Find("PauseVictim2"), nullptr);
     // A's OnDestroy asks for C, which B's destruction frees in the same step.
-    host.engine().Destroy(host.engine().scene()->Find("A"));
-    host.engine().Destroy(host.engine().scene()->Find("B"));
+    struct BothAtOnce : Behaviour<BothAtOnce> {
+        bool done = false;
+        void Update() override {
+            if (!done) {
+                done = true;
+                engine().Destroy(engine().scene()->Find("A"));
+                engine().Destroy(engine().scene()->Find("B"));
+            }
+        }
+    };
+    host.engine().scene()->CreateObject("Both")->AddComponent<BothAtOnce>();
+    host.Frame();
     EXPECT_EQ(host.engine().scene()->Find("B"), nullptr);
+    EXPECT_EQ(host.engine().scene()->Find("A"), nullptr);
     // Every OnDestroy that destroys others while the whole scene unloads is harmless too.
     auto* last = host.engine().scene()->CreateObject("Last")->AddComponent<Wrecker>();
     last->victim = host.engine().scene()->Find("PauseVictim2");
