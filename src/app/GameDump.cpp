@@ -2,6 +2,7 @@
 
 #include "app/RewardsDump.h"
 #include "app/StateDump.h"
+#include "app/StatsDump.h"
 #include "app/VideosDump.h"
 #include "core/GameManager.h"
 #include "core/Lvl.h"
@@ -156,6 +157,7 @@ void AddGameDumpSections(StateDump& dump) {
     dump.Add("workers", [](const DumpContext&) { return WorkersSection(); });
     AddRewardsDumpSections(dump);
     AddVideosDumpSections(dump);
+    AddStatsDumpSections(dump);
 }
 
 }  // namespace quillow

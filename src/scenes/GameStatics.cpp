@@ -18,6 +18,7 @@
 #include "panels/UIManager.h"
 #include "persistence/SaveManager.h"
 #include "persistence/TimeBoostOffline.h"
+#include "services/Playtime.h"
 #include "services/RateMe.h"
 #include "services/SoundManager.h"
 #include "services/StatisticsManager.h"
@@ -45,6 +46,7 @@ void ResetGameStatics() {
     StatisticsManager::ResetStatics();
     StatisticsScreen::ResetStatics();
     VibrationsManager::ResetStatics();
+    Playtime::ResetStatics();
     AdsManager::ResetStatics();
     AdMediationManager::ResetStatics();
     BoostersManager::ResetStatics();
