@@ -84,6 +84,7 @@ void GameSession::Start(LocalTime now) {
     hostOptions.dataDir = dataDir_;
     host_ = std::make_unique<HeadlessHost>(std::move(hostOptions));
     host_->ads.outcome = videoOutcome_;
+    host_->remoteConfig.document = options_.remoteDocument;
     game_.registerScenes(host_->engine());
     host_->engine().LoadScene(game_.firstScene);
     host_->Frame();
@@ -100,6 +101,11 @@ void GameSession::Restart(double seconds) {
 void GameSession::SetVideoOutcome(VideoOutcome outcome) {
     videoOutcome_ = outcome;
     host_->ads.outcome = outcome;
+}
+
+void GameSession::SetRemoteDocument(std::optional<std::string> document) {
+    options_.remoteDocument = document;
+    host_->remoteConfig.document = std::move(document);
 }
 
 void GameSession::ArchiveRecordings() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ class GameSession {
         uint64_t seed = 1;
         LocalTime start;
         float frameSeconds = 1.0f / 60.0f;
+        // What the headless configuration server serves; none: it is offline.
+        std::optional<std::string> remoteDocument;
     };
 
     // Cold start in the binding's first scene, then one frame. Throws std::runtime_error when
@@ -46,6 +49,9 @@ class GameSession {
 
     // How the rewarded videos that follow end; kept across restarts.
     void SetVideoOutcome(VideoOutcome outcome);
+    // What the configuration server serves from its next fetch on (none: it is offline); kept
+    // across restarts.
+    void SetRemoteDocument(std::optional<std::string> document);
 
     // What the fakes recorded since the session began, across restarts, oldest first.
     std::vector<std::string> Events() const;

@@ -27,6 +27,7 @@ class Platform {
     UrlOpener* urlOpener = nullptr;
     DeviceInfo* deviceInfo = nullptr;
     ScreenCapture* screenCapture = nullptr;
+    RemoteConfigFetcher* remoteConfig = nullptr;
     // Set by a back end that wants the process to end (the game asked to quit).
     bool quitRequested = false;
 };

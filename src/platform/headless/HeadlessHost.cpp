@@ -28,6 +28,7 @@ HeadlessHost::HeadlessHost(Options options)
     platform_.urlOpener = &urlOpener;
     platform_.deviceInfo = &deviceInfo;
     platform_.screenCapture = &screenCapture;
+    platform_.remoteConfig = &remoteConfig;
     engine_ = std::make_unique<Engine>(platform_);
 }
 

@@ -62,6 +62,7 @@ class HeadlessHost {
     FakeUrlOpener urlOpener;
     FakeDeviceInfo deviceInfo;
     FakeScreenCapture screenCapture;
+    FakeRemoteConfig remoteConfig;
 
   private:
     float frameSeconds_;
