@@ -1,6 +1,7 @@
 #include "app/RemoteDump.h"
 
 #include "app/StateDump.h"
+#include "config/ABTestsManager.h"
 #include "config/ConfigHandler.h"
 #include "config/ConfigManager.h"
 #include "config/RemoteConfigLoader.h"
@@ -65,11 +66,32 @@ Json RemoteConfigSection(const DumpContext& context) {
     return section;
 }
 
+Json ABTestSection(const DumpContext& context) {
+    const GameObject* o = ConfigObject(context);
+    const auto* abTests = o != nullptr ? o->GetComponent<ABTestsManager>() : nullptr;
+    const PrefStore* prefs = context.engine.platform().prefs;
+    if (abTests == nullptr || prefs == nullptr) {
+        return nullptr;
+    }
+    Json section = Json::object();
+    section["ABTEST"] = prefs->HasKey(ABTestsManager::kKey)
+                            ? Json(prefs->GetString(ABTestsManager::kKey))
+                            : Json(nullptr);
+    section["ABTestCurrentCohort"] = prefs->HasKey(ABTestsManager::kCohortKey)
+                                         ? Json(prefs->GetInt(ABTestsManager::kCohortKey))
+                                         : Json(nullptr);
+    section["currentCohort"] = abTests->currentCohort;
+    section["versionText"] =
+        abTests->versionText != nullptr ? Json(abTests->versionText->text) : Json(nullptr);
+    return section;
+}
+
 }  // namespace
 
 void AddRemoteDumpSections(StateDump& dump) {
     dump.Add("remoteConfig",
              [](const DumpContext& context) { return RemoteConfigSection(context); });
+    dump.Add("abTest", [](const DumpContext& context) { return ABTestSection(context); });
 }
 
 }  // namespace quillow

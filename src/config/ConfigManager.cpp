@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "config/ABTestsManager.h"
 #include "core/NumberSystem.h"
 #include "platform/GameObject.h"
 #include "platform/Platform.h"
@@ -170,7 +171,7 @@ bool ConfigManager::Processjson(const std::string& jsonString, ConfigSource sour
                 }
                 ABTest cohort;
                 const auto idText = ScalarText(*id);
-                if (!idText || idText->empty()) {
+                if (!idText || idText->empty() || *idText == ABTestsManager::kReferenceGroup) {
                     spdlog::warn("configuration document: {}/id {} cannot name a cohort; skipped",
                                  where, id->dump());
                     continue;
@@ -257,6 +258,18 @@ bool ConfigManager::LoadConfigFromFile() {
     }
     AppendDebug(debugText, "\nconfig loaded from file");
     return true;
+}
+
+void ConfigManager::CheckIfABTestsTurnedOff() {
+    auto* manager = gameObject->GetComponent<ABTestsManager>();
+    if (manager == nullptr) {
+        return;
+    }
+    std::vector<std::string> names;
+    for (const ABTest& cohort : Config.aBTests) {
+        names.push_back(cohort.id);
+    }
+    manager->CheckIfABTestTurnedOff(names);
 }
 
 }  // namespace quillow

@@ -33,6 +33,8 @@ class ConfigManager : public Behaviour<ConfigManager> {
     bool SaveConfigToFile(const std::string& saveStr);
     // Reads the cache file, if present, through Processjson; true when it held a document.
     bool LoadConfigFromFile();
+    // Tells the cohort manager on this object which cohorts the current configuration lists.
+    void CheckIfABTestsTurnedOff();
     // Appends the summary of the record to the diagnostic text.
     void DebugValues();
 };

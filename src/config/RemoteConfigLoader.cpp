@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "config/ABTestsManager.h"
 #include "config/ConfigHandler.h"
 #include "config/ConfigManager.h"
 #include "platform/GameObject.h"
@@ -58,6 +59,10 @@ void RemoteConfigLoader::Settle(const RemoteFetch& outcome) {
         return;
     }
     handler_->ApplyConfig(manager_->Config);
+    manager_->CheckIfABTestsTurnedOff();
+    if (auto* abTests = gameObject->GetComponent<ABTestsManager>()) {
+        abTests->TryJoinToTestGroup(manager_->Config);
+    }
 }
 
 }  // namespace quillow

@@ -14,8 +14,8 @@ class ConfigHandler;
 
 // Brings the configuration document in when the scene starts: asks the platform's configuration
 // server for it, caches what it serves, falls back on the cached copy when it serves nothing
-// usable, then applies the values. Lives on the configuration object beside ConfigManager and
-// ConfigHandler.
+// usable, then applies the values and settles the player's A/B test cohort. Lives on the
+// configuration object beside ConfigManager and ConfigHandler.
 class RemoteConfigLoader : public Behaviour<RemoteConfigLoader> {
   public:
     // Where the document in force came from: Default (none yet, or none usable), Cache, Remote.

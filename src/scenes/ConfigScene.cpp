@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "config/ABTestsManager.h"
 #include "config/ConfigDebugPanel.h"
 #include "config/ConfigHandler.h"
 #include "config/ConfigManager.h"
@@ -65,6 +66,8 @@ void BuildConfigScene(Scene& scene, const SceneValues& v) {
     auto* manager = configObject->AddComponent<ConfigManager>();
     manager->debugText = debugText;
     configObject->AddComponent<ConfigHandler>()->debugText = debugText;
+    auto* abTests = configObject->AddComponent<ABTestsManager>();
+    abTests->debugText = debugText;
     configObject->AddComponent<RemoteConfigLoader>();
 
     auto* debugPanel = configObject->AddComponent<ConfigDebugPanel>();
@@ -81,6 +84,7 @@ void BuildConfigScene(Scene& scene, const SceneValues& v) {
 
     // The version label is the panel's hidden gate.
     GameObject* version = Need(scene, "PanelSettings/Window/versionText");
+    abTests->versionText = version->GetComponent<Text>();
     version->GetComponent<Text>()->raycastTarget = true;
     version->AddComponent<Button>()->AddListener([debugPanel] { debugPanel->OnClick_Gate(); });
 

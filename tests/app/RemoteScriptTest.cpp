@@ -33,6 +33,21 @@ TEST(RemoteScriptTest, TheRemoteOptionServesAFileFromTheColdStart) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
+TEST(RemoteScriptTest, ACohortIsJoinedAndReportedOnceThenLeftWhenTheConfigurationDropsIt) {
+    const auto r = RunQuillow({"script", kScripts + "ab_test.script", "--seed", "5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json dump = json::parse(r.out);
+    int joins = 0;
+    for (const auto& e : dump["events"]) {
+        joins += e.get<std::string>().rfind("JoinABTestPanel", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(joins, 1);
+    EXPECT_EQ(dump["abTest"]["ABTEST"], "NONE_REFERENCE_GROUP");
+    EXPECT_EQ(dump["abTest"]["ABTestCurrentCohort"], 0);
+    EXPECT_EQ(dump["abTest"]["versionText"], "v1.0.0");
+    EXPECT_EQ(dump["prefs"]["ABTEST"], "NONE_REFERENCE_GROUP");
+}
+
 TEST(RemoteScriptTest, ADocumentThatCannotBeReadIsAUsageOrScriptError) {
     const auto option = RunQuillow({"script", "-", "--remote", kScripts + "no_such_file.json"}, "");
     EXPECT_EQ(option.status, 2);
