@@ -232,8 +232,8 @@ void Builder::BuildField() {
         PlantData kind;
         kind.spritesPlantStages = v_.Strings(at + "/sprites");
         kind.Profit = v_.Number(at + "/Profit");
-        for (double seconds : v_.Numbers(at + "/TimeGrowth")) {
-            kind.TimeGrowth.push_back(static_cast<int32_t>(seconds));
+        for (int seconds : v_.Ints(at + "/TimeGrowth")) {
+            kind.TimeGrowth.push_back(seconds);
         }
         if (kind.spritesPlantStages.size() < 4 || kind.TimeGrowth.size() < 3) {
             throw std::runtime_error(
