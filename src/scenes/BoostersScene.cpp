@@ -297,7 +297,8 @@ void BoostersBuilder::BuildSpeedUpAndFrenzy() {
     button->normalSprite = button->pressedSprite = "btn_round";
     const Vec2 size = Rect("speedUp").size;
     AddImage(Make("Icon", control, {{0.0f, 4.0f}, {size.x * 0.6f, size.y * 0.6f}}), "icon_worker");
-    AddText(Make("Label", control, {{0.0f, -size.y * 0.5f - 22.0f}, {200.0f, 40.0f}}), "HURRY!",
+    // The control hugs the screen's edge; its label leans inwards so that it stays whole.
+    AddText(Make("Label", control, {{24.0f, -size.y * 0.5f - 22.0f}, {200.0f, 40.0f}}), "HURRY!",
             30.0f);
     // Each tap counts a speed-up for every worker and lights the frenzy for a few seconds more.
     auto pending = std::make_shared<TweenPtr>();
