@@ -2,9 +2,17 @@
 
 #include <spdlog/spdlog.h>
 
+#include "analytics/SocialAnalytics.h"
 #include "platform/Platform.h"
+#include "platform/Ui.h"
 
 namespace quillow {
+
+void AnalyticsManager::Start() {
+    if (version != nullptr) {
+        OnClick_SendEvent(version->text);
+    }
+}
 
 void AnalyticsManager::SendEvent(AnalyticsEvent e) {
     OnClick_SendEvent(std::string(AnalyticsEventName(e)));
@@ -12,6 +20,10 @@ void AnalyticsManager::SendEvent(AnalyticsEvent e) {
 
 void AnalyticsManager::SendEvent(AnalyticsEvent e, int number) {
     OnClick_SendEvent(std::string(AnalyticsEventName(e)) + std::to_string(number));
+}
+
+void AnalyticsManager::SendJoinToABTestPanel(const std::string& cohortName) {
+    Send("JoinABTestPanel" + cohortName);
 }
 
 void AnalyticsManager::OnClick_SendEvent(const std::string& eventName) {
@@ -25,12 +37,15 @@ void AnalyticsManager::Send(const std::string& name) {
     if (EngineAnalytics* engineAnalytics = platform().engineAnalytics) {
         engineAnalytics->LogEvent(name);
     }
-    if (SocialAnalytics* social = platform().socialAnalytics) {
-        social->LogEvent(name);
+    if (SocialAnalytics::Instance != nullptr) {
+        SocialAnalytics::Instance->SendEvent(name);
     }
 }
 
 void AnalyticsManager::OnDestroy() {
+    if (EngineAnalytics* engineAnalytics = platform().engineAnalytics) {
+        engineAnalytics->Flush();
+    }
     if (In == this) {
         In = nullptr;
     }

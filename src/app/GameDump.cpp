@@ -1,5 +1,6 @@
 #include "app/GameDump.h"
 
+#include "app/AnalyticsDump.h"
 #include "app/RewardsDump.h"
 #include "app/StateDump.h"
 #include "app/VideosDump.h"
@@ -156,6 +157,7 @@ void AddGameDumpSections(StateDump& dump) {
     dump.Add("workers", [](const DumpContext&) { return WorkersSection(); });
     AddRewardsDumpSections(dump);
     AddVideosDumpSections(dump);
+    AddAnalyticsDumpSections(dump);
 }
 
 }  // namespace quillow

@@ -28,6 +28,7 @@
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
+#include "scenes/AnalyticsScene.h"
 #include "scenes/BoostersScene.h"
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
@@ -510,6 +511,7 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             const SceneValues values = SceneValues::Load(WorldValuesFile(dataDir));
             BuildWorldScene(scene, world, values);
             BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));
+            BuildAnalyticsScene(scene, SceneValues::Load(AnalyticsValuesFile(dataDir)));
         });
     }
 }

@@ -1,0 +1,53 @@
+#include "services/MyNotificationsManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include "platform/Platform.h"
+
+namespace quillow {
+
+void MyNotificationsManager::Start() {
+    // The stored switch is applied here too, so a scene without the settings panel honours it.
+    if (PrefStore* prefs = platform().prefs; prefs != nullptr && prefs->GetInt(kEnabledKey) != 0) {
+        DisableNotifications();
+    }
+    if (Notifications* service = platform().notifications) {
+        service->CancelAll();
+    }
+}
+
+void MyNotificationsManager::OnApplicationPause(bool paused) {
+    if (paused) {
+        SendAllNotifications();
+    }
+}
+
+void MyNotificationsManager::SendAllNotifications() {
+    if (!notificationsEnabled) {
+        return;
+    }
+    if (Notifications* service = platform().notifications) {
+        service->CancelAll();
+    }
+    if (sendTestNotification) {
+        SendNotification(kTestMessage, 20);
+        SendNotification(kTestMessage, 40);
+        return;
+    }
+    for (size_t i = 0; i + 1 < messagesLst.size(); ++i) {
+        if (i >= hoursLst.size()) {
+            spdlog::error("reminders: \"{}\" has no delay in hours; it and later ones are skipped",
+                          messagesLst[i]);
+            return;
+        }
+        SendNotification(messagesLst[i], hoursLst[i] * 3600);
+    }
+}
+
+void MyNotificationsManager::SendNotification(const std::string& message, int32_t seconds) {
+    if (Notifications* service = platform().notifications) {
+        service->Schedule(seconds, message, title, kAppIcon, kSmallIcon, SmallIconTint());
+    }
+}
+
+}  // namespace quillow

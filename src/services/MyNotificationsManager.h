@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace quillow {
+
+// Calls the player back: every pause and quit replaces the pending reminders with a fresh
+// schedule counted from that moment, and a start cancels them.
+class MyNotificationsManager : public Behaviour<MyNotificationsManager> {
+  public:
+    static constexpr const char* kTestMessage = "Boss come back to collect your cash!";
+    static constexpr const char* kAppIcon = "icon_app";
+    static constexpr const char* kSmallIcon = "star";
+    // The preference key of the notifications switch; 0 or missing means on.
+    static constexpr const char* kEnabledKey = "NotificationOn";
+
+    std::string title = "Brambleton";
+    // The last entry is never scheduled; `hoursLst` needs one entry per other message.
+    std::vector<std::string> messagesLst;
+    std::vector<int32_t> hoursLst;
+    bool sendTestNotification = false;
+    bool notificationsEnabled = true;
+
+    static Color SmallIconTint() { return {0.0f, 0.6f, 1.0f, 1.0f}; }
+
+    void SendAllNotifications();
+    void SendNotification(const std::string& message, int32_t seconds);
+    void OnClick_SendTestNotification() { sendTestNotification = true; }
+    void DisableNotifications() { notificationsEnabled = false; }
+
+    void Start() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override { SendAllNotifications(); }
+};
+
+}  // namespace quillow
