@@ -3,6 +3,7 @@
 #include "app/AnalyticsDump.h"
 #include "app/RewardsDump.h"
 #include "app/StateDump.h"
+#include "app/StatsDump.h"
 #include "app/VideosDump.h"
 #include "core/GameManager.h"
 #include "core/Lvl.h"
@@ -157,6 +158,7 @@ void AddGameDumpSections(StateDump& dump) {
     dump.Add("workers", [](const DumpContext&) { return WorkersSection(); });
     AddRewardsDumpSections(dump);
     AddVideosDumpSections(dump);
+    AddStatsDumpSections(dump);
     AddAnalyticsDumpSections(dump);
 }
 

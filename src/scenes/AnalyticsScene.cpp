@@ -65,8 +65,16 @@ void BuildAnalyticsScene(Scene& scene, const SceneValues& v) {
         Fail(v, "/attribution/appId", "needs the application's package identifier");
     }
 
-    auto* reminders = MakeObject(scene, "MyNotificationsManager", nullptr)
-                          ->AddComponent<MyNotificationsManager>();
+    // The settings panel may have made the scheduler already, to hold its switch: one scheduler
+    // serves both.
+    GameObject* remindersObject = scene.Find("MyNotificationsManager");
+    if (remindersObject == nullptr) {
+        remindersObject = MakeObject(scene, "MyNotificationsManager", nullptr);
+    }
+    auto* reminders = remindersObject->GetComponent<MyNotificationsManager>();
+    if (reminders == nullptr) {
+        reminders = remindersObject->AddComponent<MyNotificationsManager>();
+    }
     reminders->title = v.String("/notifications/title");
     reminders->messagesLst = v.Strings("/notifications/messagesLst");
     const std::vector<double> hours = v.Numbers("/notifications/hoursLst");

@@ -19,6 +19,7 @@
 #include "panels/UIManager.h"
 #include "persistence/SaveManager.h"
 #include "persistence/TimeBoostOffline.h"
+#include "services/Playtime.h"
 #include "services/RateMe.h"
 #include "services/SoundManager.h"
 #include "services/StatisticsManager.h"
@@ -47,6 +48,7 @@ void ResetGameStatics() {
     StatisticsManager::ResetStatics();
     StatisticsScreen::ResetStatics();
     VibrationsManager::ResetStatics();
+    Playtime::ResetStatics();
     AdsManager::ResetStatics();
     AdMediationManager::ResetStatics();
     BoostersManager::ResetStatics();

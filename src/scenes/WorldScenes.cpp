@@ -33,6 +33,7 @@
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
+#include "scenes/StatsScene.h"
 #include "services/AudioSource.h"
 #include "services/RateMe.h"
 #include "services/SoundManager.h"
@@ -511,6 +512,7 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             const SceneValues values = SceneValues::Load(WorldValuesFile(dataDir));
             BuildWorldScene(scene, world, values);
             BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));
+            BuildStatsScene(scene, SceneValues::Load(StatsValuesFile(dataDir)));
             BuildAnalyticsScene(scene, SceneValues::Load(AnalyticsValuesFile(dataDir)));
         });
     }

@@ -1,6 +1,50 @@
 #include "services/StatisticsManager.h"
 
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "core/NumberSystem.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Platform.h"
+#include "platform/Ui.h"
+
 namespace quillow {
+
+namespace {
+
+// Truncation toward zero to a 32-bit integer; values beyond its range (and NaN) are clamped so
+// that a huge counter still shows a number.
+int32_t Truncate(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double t = std::trunc(value);
+    if (t >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (t <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(t);
+}
+
+}  // namespace
+
+std::string StatisticsManager::FormatValue(const Entry& entry) {
+    switch (entry.view) {
+        case Entry::View::Currency:
+            return NumberSystem::Output(entry.Value);
+        case Entry::View::Seconds:
+            return std::to_string(Truncate(entry.Value)) + "s.";
+        case Entry::View::Int:
+            break;
+    }
+    return std::to_string(Truncate(entry.Value));
+}
 
 void StatisticsManager::Increase(const std::string& entryName, double value) {
     for (Entry& entry : Entries) {
@@ -20,7 +64,70 @@ double StatisticsManager::ValueOf(const std::string& entryName) const {
     return 0.0;
 }
 
+void StatisticsManager::OnClick_OpenPanel() {
+    if (!isInitialized) {
+        Initialize();
+    }
+    UpdateView();
+}
+
+void StatisticsManager::Load() {
+    const PrefStore& prefs = *platform().prefs;
+    for (Entry& entry : Entries) {
+        const std::string key = KeyOf(entry.Name);
+        if (!prefs.HasKey(key)) {
+            continue;
+        }
+        const std::string text = prefs.GetString(key);
+        double value = 0.0;
+        if (!NumberSystem::TryParseGeneral(text, value)) {
+            spdlog::warn("statistics: stored \"{}\" is not a number (\"{}\"); it counts from 0",
+                         key, text);
+        }
+        entry.Value = value;
+    }
+}
+
+void StatisticsManager::Save() {
+    PrefStore& prefs = *platform().prefs;
+    for (const Entry& entry : Entries) {
+        prefs.SetString(KeyOf(entry.Name), NumberSystem::GeneralFormat(entry.Value));
+    }
+}
+
+void StatisticsManager::Initialize() {
+    if (entriesParent == nullptr || entryPrefab == nullptr) {
+        throw std::logic_error("scene set-up: \"" + gameObject->name +
+                               "\" needs entriesParent and entryPrefab");
+    }
+    const Vec2 top = entryPrefab->localPosition;
+    for (size_t i = 0; i < Entries.size(); ++i) {
+        GameObject* label = engine().Instantiate(*entryPrefab, entriesParent);
+        label->name = "Entry" + std::to_string(i);
+        label->localPosition = {top.x, top.y - entrySpacing * static_cast<float>(i)};
+        label->SetActive(true);
+        Text* text = label->GetComponent<Text>();
+        if (text == nullptr) {
+            throw std::logic_error("scene set-up: the statistics entry template has no label");
+        }
+        text->text = Entries[i].Name + ": 0";
+        Entries[i].Text = text;
+    }
+    isInitialized = true;
+}
+
+void StatisticsManager::UpdateView() {
+    for (const Entry& entry : Entries) {
+        if (entry.Text != nullptr) {
+            entry.Text->text = entry.Name + ": " + FormatValue(entry);
+        }
+    }
+}
+
 void StatisticsManager::OnDestroy() {
+    if (state().started && !platform().prefs->Entries().empty()) {
+        Save();
+    }
     if (Instance == this) {
         Instance = nullptr;
     }

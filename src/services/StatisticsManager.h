@@ -7,9 +7,11 @@
 
 namespace quillow {
 
+class GameObject;
 class Text;
 
-// The player's lifetime counters, added to by name from anywhere in the game.
+// The player's lifetime counters, added to by name from anywhere in the game, stored at quit and
+// listed in the statistics panel.
 class StatisticsManager : public Behaviour<StatisticsManager> {
   public:
     struct Entry {
@@ -23,14 +25,38 @@ class StatisticsManager : public Behaviour<StatisticsManager> {
     static inline StatisticsManager* Instance = nullptr;
     static void ResetStatics() { Instance = nullptr; }
 
+    // The preference-store key of a counter.
+    static std::string KeyOf(const std::string& entryName) { return "Statisticks" + entryName; }
+    // A counter's value as its label shows it after the name and ": ".
+    static std::string FormatValue(const Entry& entry);
+
     std::vector<Entry> Entries;
+    // One label per entry is cloned from the template under the parent, stacked downwards from the
+    // template's own position by `entrySpacing`.
+    GameObject* entriesParent = nullptr;
+    GameObject* entryPrefab = nullptr;
+    float entrySpacing = 56.0f;
+    bool isInitialized = false;
 
     // Adds to the first counter of that exact name; an unknown name is ignored.
     void Increase(const std::string& entryName, double value);
     // The counter's value, or 0 for an unknown name.
     double ValueOf(const std::string& entryName) const;
 
+    // Bound to the control that opens the statistics panel.
+    void OnClick_OpenPanel();
+    // Reads every stored counter; an unreadable one keeps 0 and is logged.
+    void Load();
+    void Save();
+    void Initialize();
+    void UpdateView();
+
     void Awake() override { Instance = this; }
+    void Start() override { Load(); }
+    void OnApplicationQuit() override { Save(); }
+    // A world switch rebuilds this component from the store, so the run's counts are stored first;
+    // not before they were loaded (that would store zeros), nor into an emptied store (the player
+    // erased the save, which must stay erased).
     void OnDestroy() override;
 };
 
