@@ -14,12 +14,30 @@ void AnalyticsManager::Start() {
     }
 }
 
+namespace {
+
+// An event outside the enumeration would go out as a bare number or an empty name.
+bool Known(AnalyticsEvent e) {
+    if (AnalyticsEventName(e).empty()) {
+        spdlog::error("analytics: event {} is not one of the game's events; not sent",
+                      static_cast<int32_t>(e));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void AnalyticsManager::SendEvent(AnalyticsEvent e) {
-    OnClick_SendEvent(std::string(AnalyticsEventName(e)));
+    if (Known(e)) {
+        OnClick_SendEvent(std::string(AnalyticsEventName(e)));
+    }
 }
 
 void AnalyticsManager::SendEvent(AnalyticsEvent e, int number) {
-    OnClick_SendEvent(std::string(AnalyticsEventName(e)) + std::to_string(number));
+    if (Known(e)) {
+        OnClick_SendEvent(std::string(AnalyticsEventName(e)) + std::to_string(number));
+    }
 }
 
 void AnalyticsManager::SendJoinToABTestPanel(const std::string& cohortName) {

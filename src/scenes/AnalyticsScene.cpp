@@ -17,7 +17,6 @@ namespace quillow {
 
 namespace {
 
-const Color kVersionColor = Color::Rgba(96, 60, 28, 160);
 // A reminder more than a year away is a slip in the data, and the delay in seconds must fit.
 constexpr double kMaxReminderHours = 24.0 * 366.0;
 
@@ -44,10 +43,11 @@ void BuildAnalyticsScene(Scene& scene, const SceneValues& v) {
     if (manager == nullptr) {
         Fail(v, "/", "the world scene's \"AnalyticsManager\" has no analytics manager");
     }
-    GameObject* version = MakeObject(scene, "VersionText", &Require(scene, v, "UpgradePanel"),
-                                     v.Rect("/analytics/versionRect"));
-    manager->version =
-        AddText(version, v.String("/analytics/version"), 24.0f, kVersionColor, TextAlign::Left);
+    // The settings panel's version line: one version for the events and the feedback mail.
+    manager->version = Require(scene, v, "PanelSettings/Window/versionText").GetComponent<Text>();
+    if (manager->version == nullptr) {
+        Fail(v, "/", "the settings panel's \"versionText\" has no text label");
+    }
     manager->debugEvents = v.Bool("/analytics/debugEvents");
 
     MakeObject(scene, "SocialAnalytics", nullptr)->AddComponent<SocialAnalytics>()->executionOrder =

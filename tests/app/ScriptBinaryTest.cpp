@@ -62,8 +62,9 @@ TEST(ScriptBinaryTest, CollectingTheFieldAndBuyingAProfitLevelShowsInTheDumpAndT
               NumberSystem::OutputTwoNumbers(after["coins"].get<double>()));
     EXPECT_EQ(std::stod(after["prefs"]["0Coins"].get<std::string>()), after["coins"].get<double>());
     // The start sent the version label's text first.
-    EXPECT_EQ(after["events"], json({after["objects"]["Canvas/UpgradePanel/VersionText"]["text"],
-                                     "UpgradeProfit1"}));
+    EXPECT_EQ(after["events"],
+              json({after["objects"]["Canvas/PanelSettings/Window/versionText"]["text"],
+                    "UpgradeProfit1"}));
     EXPECT_EQ(Count(after["sounds"], "Upgrade"), 1);
 }
 
