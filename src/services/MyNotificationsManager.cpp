@@ -7,13 +7,22 @@
 namespace quillow {
 
 void MyNotificationsManager::Start() {
-    // The stored switch is applied here too, so a scene without the settings panel honours it.
-    if (PrefStore* prefs = platform().prefs; prefs != nullptr && prefs->GetInt(kEnabledKey) != 0) {
-        DisableNotifications();
-    }
+    CancelAll();
+}
+
+void MyNotificationsManager::CancelAll() {
     if (Notifications* service = platform().notifications) {
         service->CancelAll();
     }
+    scheduledThisRun_ = false;
+}
+
+void MyNotificationsManager::DisableNotifications() {
+    // At start the stored switch arrives before anything was scheduled: nothing to withdraw.
+    if (notificationsEnabled && scheduledThisRun_) {
+        CancelAll();
+    }
+    notificationsEnabled = false;
 }
 
 void MyNotificationsManager::OnApplicationPause(bool paused) {
@@ -26,9 +35,7 @@ void MyNotificationsManager::SendAllNotifications() {
     if (!notificationsEnabled) {
         return;
     }
-    if (Notifications* service = platform().notifications) {
-        service->CancelAll();
-    }
+    CancelAll();
     if (sendTestNotification) {
         SendNotification(kTestMessage, 20);
         SendNotification(kTestMessage, 40);
@@ -47,6 +54,7 @@ void MyNotificationsManager::SendAllNotifications() {
 void MyNotificationsManager::SendNotification(const std::string& message, int32_t seconds) {
     if (Notifications* service = platform().notifications) {
         service->Schedule(seconds, message, title, kAppIcon, kSmallIcon, SmallIconTint());
+        scheduledThisRun_ = true;
     }
 }
 

@@ -16,14 +16,13 @@ class MyNotificationsManager : public Behaviour<MyNotificationsManager> {
     static constexpr const char* kTestMessage = "Boss come back to collect your cash!";
     static constexpr const char* kAppIcon = "icon_app";
     static constexpr const char* kSmallIcon = "star";
-    // The preference key of the notifications switch; 0 or missing means on.
-    static constexpr const char* kEnabledKey = "NotificationOn";
 
     std::string title = "Brambleton";
     // The last entry is never scheduled; `hoursLst` needs one entry per other message.
     std::vector<std::string> messagesLst;
     std::vector<int32_t> hoursLst;
     bool sendTestNotification = false;
+    // Turned by the settings panel's notification switch (stored under its key).
     bool notificationsEnabled = true;
 
     static Color SmallIconTint() { return {0.0f, 0.6f, 1.0f, 1.0f}; }
@@ -31,11 +30,18 @@ class MyNotificationsManager : public Behaviour<MyNotificationsManager> {
     void SendAllNotifications();
     void SendNotification(const std::string& message, int32_t seconds);
     void OnClick_SendTestNotification() { sendTestNotification = true; }
-    void DisableNotifications() { notificationsEnabled = false; }
+    // Also withdraws the reminders this run has put up, so a player who switches them off after
+    // a pause is not called back by that pause's schedule.
+    void DisableNotifications();
 
     void Start() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override { SendAllNotifications(); }
+
+  private:
+    void CancelAll();
+
+    bool scheduledThisRun_ = false;
 };
 
 }  // namespace quillow

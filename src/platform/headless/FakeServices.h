@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Services.h"
 
 namespace quillow {
@@ -141,6 +142,7 @@ class FakeAttributionAnalytics : public AttributionAnalyticsService {
     }
 };
 
+// Keeps what a device would have pending, and every reminder ever scheduled.
 class FakeNotifications : public Notifications {
   public:
     struct Scheduled {
@@ -150,8 +152,15 @@ class FakeNotifications : public Notifications {
         std::string icon;
         std::string smallIcon;
         Color tint;
+        // When it would show, by `clock`; empty without one.
+        std::string due;
     };
+    // Stamps `due`; may stay null.
+    const Clock* clock = nullptr;
+    // Pending now: emptied by CancelAll.
     std::vector<Scheduled> scheduled;
+    // Every Schedule call, oldest first, cancelled or not.
+    std::vector<Scheduled> history;
     int cancelCount = 0;
     void CancelAll() override {
         ++cancelCount;
@@ -159,7 +168,12 @@ class FakeNotifications : public Notifications {
     }
     void Schedule(double delaySeconds, const std::string& title, const std::string& body,
                   const std::string& icon, const std::string& smallIcon, Color tint) override {
-        scheduled.push_back({delaySeconds, title, body, icon, smallIcon, tint});
+        Scheduled s{delaySeconds, title, body, icon, smallIcon, tint, {}};
+        if (clock != nullptr) {
+            s.due = clock->Now().AddSeconds(delaySeconds).ToIsoLocal();
+        }
+        scheduled.push_back(s);
+        history.push_back(std::move(s));
     }
 };
 

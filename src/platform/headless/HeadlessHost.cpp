@@ -23,6 +23,7 @@ HeadlessHost::HeadlessHost(Options options)
     platform_.socialAnalytics = &socialAnalytics;
     platform_.attributionAnalytics = &attributionAnalytics;
     platform_.notifications = &notifications;
+    notifications.clock = &clock_;
     platform_.shareSheet = &shareSheet;
     platform_.haptics = &haptics;
     platform_.urlOpener = &urlOpener;
