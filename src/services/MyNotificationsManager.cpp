@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstdint>
+
 #include "platform/Platform.h"
 
 namespace quillow {
@@ -47,7 +49,13 @@ void MyNotificationsManager::SendAllNotifications() {
                           messagesLst[i]);
             return;
         }
-        SendNotification(messagesLst[i], hoursLst[i] * 3600);
+        constexpr int32_t kSecondsPerHour = 3600;
+        if (hoursLst[i] < 0 || hoursLst[i] > INT32_MAX / kSecondsPerHour) {
+            spdlog::error("reminders: \"{}\" has a delay of {} hours; it is skipped",
+                          messagesLst[i], hoursLst[i]);
+            continue;
+        }
+        SendNotification(messagesLst[i], hoursLst[i] * kSecondsPerHour);
     }
 }
 

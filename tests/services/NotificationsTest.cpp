@@ -75,6 +75,10 @@ TEST_F(NotificationsTest, EveryMessageButTheLastIsScheduledAtItsHours) {
         {{"a", "b"}, {5}, {{18000.0, "a"}}},
         {{"only"}, {24}, {}},
         {{}, {}, {}},
+        // Delays the scene could not have loaded: the reminder is skipped, not wrapped round.
+        {{"a", "b", "c"}, {-1, 5}, {{18000.0, "b"}}},
+        {{"a", "b", "c"}, {1'000'000, 5}, {{18000.0, "b"}}},
+        {{"a", "b", "c"}, {5}, {{18000.0, "a"}}},
     };
     Load();
     host.Frame();
