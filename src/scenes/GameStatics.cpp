@@ -3,6 +3,7 @@
 #include "ads/AdMediationManager.h"
 #include "ads/AdsManager.h"
 #include "analytics/AnalyticsManager.h"
+#include "analytics/SocialAnalytics.h"
 #include "boosters/BoostersManager.h"
 #include "boosters/FrenzyEffect.h"
 #include "boosters/InfoAnimationBooster.h"
@@ -29,6 +30,7 @@ namespace quillow {
 
 void ResetGameStatics() {
     AnalyticsManager::ResetStatics();
+    SocialAnalytics::ResetStatics();
     GameManager::ResetStatics();
     Income::ResetStatics();
     Lvl::ResetStatics();

@@ -28,6 +28,7 @@
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
+#include "scenes/AnalyticsScene.h"
 #include "scenes/BoostersScene.h"
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
@@ -512,6 +513,7 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildWorldScene(scene, world, values);
             BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));
             BuildStatsScene(scene, SceneValues::Load(StatsValuesFile(dataDir)));
+            BuildAnalyticsScene(scene, SceneValues::Load(AnalyticsValuesFile(dataDir)));
         });
     }
 }
