@@ -3,6 +3,7 @@
 #include "app/RewardsDump.h"
 #include "app/StateDump.h"
 #include "app/StatsDump.h"
+#include "app/TutorialDump.h"
 #include "app/VideosDump.h"
 #include "core/GameManager.h"
 #include "core/Lvl.h"
@@ -158,6 +159,7 @@ void AddGameDumpSections(StateDump& dump) {
     AddRewardsDumpSections(dump);
     AddVideosDumpSections(dump);
     AddStatsDumpSections(dump);
+    AddTutorialDumpSections(dump);
 }
 
 }  // namespace quillow

@@ -18,6 +18,7 @@
 #include "farm/Worker.h"
 #include "feedback/AnimationCoinUp.h"
 #include "panels/MoveToCoinsTopPanel.h"
+#include "panels/QuillowTutorial.h"
 #include "panels/Tutorial.h"
 #include "panels/UIGetBonusCoins.h"
 #include "panels/UIManager.h"
@@ -33,6 +34,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
 #include "scenes/StatsScene.h"
+#include "scenes/TutorialScene.h"
 #include "services/AudioSource.h"
 #include "services/RateMe.h"
 #include "services/SoundManager.h"
@@ -171,6 +173,8 @@ void Builder::BuildServices() {
 
     tutorial_ = Make("Tutorial", nullptr)->AddComponent<Tutorial>();
     tutorial_->OpenPanelEarnings = v_.Bool("/tutorial/OpenPanelEarnings");
+    // Made before the upgrade controls, so that its first frame comes before theirs.
+    Make("QuillowTutorial", nullptr)->AddComponent<QuillowTutorial>();
     rateMe_ = Make("RateMe", nullptr)->AddComponent<RateMe>();
     uiManager_ = Make("UIManager", nullptr)->AddComponent<UIManager>();
     statisticsScreen_ = Make("StatisticsScreen", nullptr)->AddComponent<StatisticsScreen>();
@@ -512,6 +516,7 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildWorldScene(scene, world, values);
             BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));
             BuildStatsScene(scene, SceneValues::Load(StatsValuesFile(dataDir)));
+            BuildTutorialScene(scene, SceneValues::Load(TutorialValuesFile(dataDir)));
         });
     }
 }
