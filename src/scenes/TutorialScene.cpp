@@ -8,6 +8,8 @@
 #include "core/UIUpdateBehavior.h"
 #include "panels/HintMotion.h"
 #include "panels/QuillowTutorial.h"
+#include "panels/ShineEffect.h"
+#include "panels/ShiningManager.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
@@ -60,6 +62,12 @@ class TutorialBuilder {
     GameObject* BuildWelcome();
     GameObject* BuildSwipe();
     GameObject* BuildUpgrade(GameObject* target);
+    void BuildShines();
+    // A control named in the values: a track name stands for that track's control.
+    GameObject* Control(const std::string& name) const;
+    [[noreturn]] void BadValue(const std::string& at, const std::string& what) const {
+        throw std::runtime_error("scene values: " + v_.file().string() + ": " + at + ": " + what);
+    }
 
     Scene& scene_;
     const SceneValues& v_;
@@ -125,6 +133,92 @@ GameObject* TutorialBuilder::BuildUpgrade(GameObject* target) {
     return hint;
 }
 
+GameObject* TutorialBuilder::Control(const std::string& name) const {
+    const bool track = name == "PROFIT" || name == "WORKER" || name == "FIELD";
+    return Need(track ? std::to_string(GameManager::currentIndexWorld) + name : name);
+}
+
+void TutorialBuilder::BuildShines() {
+    const float duration = static_cast<float>(v_.Number("/shines/duration"));
+    const float periodicity = static_cast<float>(v_.Number("/shines/periodicity"));
+    if (!(duration > 0.0f) || !(periodicity >= 0.0f)) {
+        BadValue("/shines", "duration must be above 0 and periodicity 0 or more");
+    }
+    for (const auto& entry : v_.Value("/shines/effects")) {
+        const bool ok = entry.is_object() && entry.contains("control") &&
+                        entry["control"].is_string() && entry.contains("streak") &&
+                        entry["streak"].is_array() && entry["streak"].size() == 2 &&
+                        entry["streak"][0].is_number() && entry["streak"][1].is_number() &&
+                        entry.contains("reach") && entry["reach"].is_number() &&
+                        entry["reach"].get<double>() > 0.0 && entry.contains("startOnEnable") &&
+                        entry["startOnEnable"].is_boolean();
+        if (!ok) {
+            BadValue("/shines/effects",
+                     "each entry is {control, streak: [width, height], reach above 0, "
+                     "startOnEnable}");
+        }
+        GameObject* control = Control(entry["control"].get<std::string>());
+        const float reach = entry["reach"].get<float>();
+        GameObject* streak = Make(
+            "Shine", control,
+            {{-reach, 0.0f}, {entry["streak"][0].get<float>(), entry["streak"][1].get<float>()}});
+        auto* glint = streak->AddComponent<ShineStreak>();
+        glint->image = AddImage(streak, "shine");
+        glint->reach = reach;
+        glint->image->color.a = 0.0f;
+        // Added to the control with the control's own activity: a shown control may start at once.
+        auto* effect = control->AddComponent<ShineEffect>();
+        effect->shine = streak;
+        effect->duration = duration;
+        effect->periodicity = periodicity;
+        effect->startOnEnable = entry["startOnEnable"].get<bool>();
+    }
+
+    auto* manager = Make("ShiningManager", nullptr)->AddComponent<ShiningManager>();
+    struct Slot {
+        const char* name;
+        ShineEffect** effect;
+        bool* enabled;
+    };
+    const Slot slots[] = {
+        {"MinionBtn", &manager->minionBtn, &manager->minionShineEnable},
+        {"UpgradesBtn", &manager->upgradesBtn, &manager->upradesShineEnable},
+        {"DressingRoomBtn", &manager->dressingRoomBtn, &manager->dressingRoomShineEnable},
+        {"BoxIndicator", &manager->boxIndicator, &manager->boxShineEnable},
+        {"WelcomeBundleBadge", &manager->welcomeBundleBadge, &manager->welcomeBundleShineEnable},
+    };
+    for (const Slot& slot : slots) {
+        const std::string at = std::string("/shines/manager/") + slot.name;
+        const nlohmann::json& pair = v_.Value(at);
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_boolean()) {
+            BadValue(at, "needs [control, enabled]");
+        }
+        GameObject* control = Control(pair[0].get<std::string>());
+        *slot.effect = control->GetComponent<ShineEffect>();
+        if (*slot.effect == nullptr) {
+            Fail("\"" + control->Path() + "\" has no shine for " + slot.name);
+        }
+        *slot.enabled = pair[1].get<bool>();
+    }
+
+    for (const auto& pair : v_.Value("/shines/whileShown")) {
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+            BadValue("/shines/whileShown", "each entry is [object, shine]");
+        }
+        const std::string name = pair[1].get<std::string>();
+        Shine shine = Shine::MessageUs;
+        for (int i = 0; i < 5; ++i) {
+            if (name == ShineName(static_cast<Shine>(i))) {
+                shine = static_cast<Shine>(i);
+            }
+        }
+        if (shine == Shine::MessageUs) {
+            BadValue("/shines/whileShown", "no shine named \"" + name + "\"");
+        }
+        Need(pair[0].get<std::string>())->AddComponent<ShineWhileShown>()->shine = shine;
+    }
+}
+
 void TutorialBuilder::Build() {
     canvas_ = Need("Canvas");
     GameObject* guideObject = Need("QuillowTutorial");
@@ -153,6 +247,7 @@ void TutorialBuilder::Build() {
         message->SetSiblingIndex(at++);
         message->SetActive(false);
     }
+    BuildShines();
 }
 
 }  // namespace
