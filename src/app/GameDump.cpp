@@ -4,6 +4,7 @@
 #include "app/RewardsDump.h"
 #include "app/StateDump.h"
 #include "app/StatsDump.h"
+#include "app/TutorialDump.h"
 #include "app/VideosDump.h"
 #include "core/GameManager.h"
 #include "core/Lvl.h"
@@ -160,6 +161,7 @@ void AddGameDumpSections(StateDump& dump) {
     AddVideosDumpSections(dump);
     AddStatsDumpSections(dump);
     AddAnalyticsDumpSections(dump);
+    AddTutorialDumpSections(dump);
 }
 
 }  // namespace quillow

@@ -15,6 +15,7 @@
 #include "farm/GameData.h"
 #include "farm/PlantButton.h"
 #include "feedback/Effects.h"
+#include "panels/ShiningManager.h"
 #include "panels/Tutorial.h"
 #include "panels/UIManager.h"
 #include "persistence/SaveManager.h"
@@ -40,6 +41,7 @@ void ResetGameStatics() {
     GameData::ResetStatics();
     PlantButton::ResetStatics();
     Tutorial::ResetStatics();
+    ShiningManager::ResetStatics();
     UIManager::ResetStatics();
     SaveManager::ResetStatics();
     TimeBoostOffline::ResetStatics();

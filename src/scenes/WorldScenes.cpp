@@ -18,6 +18,7 @@
 #include "farm/Worker.h"
 #include "feedback/AnimationCoinUp.h"
 #include "panels/MoveToCoinsTopPanel.h"
+#include "panels/QuillowTutorial.h"
 #include "panels/Tutorial.h"
 #include "panels/UIGetBonusCoins.h"
 #include "panels/UIManager.h"
@@ -34,6 +35,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
 #include "scenes/StatsScene.h"
+#include "scenes/TutorialScene.h"
 #include "services/AudioSource.h"
 #include "services/RateMe.h"
 #include "services/SoundManager.h"
@@ -172,6 +174,8 @@ void Builder::BuildServices() {
 
     tutorial_ = Make("Tutorial", nullptr)->AddComponent<Tutorial>();
     tutorial_->OpenPanelEarnings = v_.Bool("/tutorial/OpenPanelEarnings");
+    // Made before the upgrade controls, so that its first frame comes before theirs.
+    Make("QuillowTutorial", nullptr)->AddComponent<QuillowTutorial>();
     rateMe_ = Make("RateMe", nullptr)->AddComponent<RateMe>();
     uiManager_ = Make("UIManager", nullptr)->AddComponent<UIManager>();
     statisticsScreen_ = Make("StatisticsScreen", nullptr)->AddComponent<StatisticsScreen>();
@@ -514,6 +518,7 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));
             BuildStatsScene(scene, SceneValues::Load(StatsValuesFile(dataDir)));
             BuildAnalyticsScene(scene, SceneValues::Load(AnalyticsValuesFile(dataDir)));
+            BuildTutorialScene(scene, SceneValues::Load(TutorialValuesFile(dataDir)));
         });
     }
 }
