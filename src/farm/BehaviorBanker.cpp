@@ -67,6 +67,8 @@ void BehaviorBanker::Pay() {
             std::string text = "+";
             text += NumberSystem::Output(Profit);
             coinUp->TextIncome->text = std::move(text);
+            // The amount is paid unboosted, so the label shows no multiplier.
+            coinUp->textValueCoinX3 = nullptr;
         }
     }
     Income::In->ChangeCoins(Profit);

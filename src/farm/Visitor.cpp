@@ -60,6 +60,8 @@ void Visitor::HeartFull() {
             std::string text = "+";
             text += NumberSystem::Output(getProfit);
             coinUp->TextIncome->text = std::move(text);
+            // The amount is paid unboosted, so the label shows no multiplier.
+            coinUp->textValueCoinX3 = nullptr;
         }
     }
     Income::In->ChangeCoins(getProfit);

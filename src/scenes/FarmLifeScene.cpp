@@ -186,7 +186,14 @@ void FarmLifeBuilder::BuildBanker() {
 }
 
 void FarmLifeBuilder::BuildVisitors() {
-    GameObject* group = Make("Visitors", life_);
+    // In front of the field and the workers, under the HUD: the hearts and coin labels may lean
+    // over the field's edge. Nothing here takes a tap.
+    GameObject* group = Make("Visitors", canvas_);
+    GameObject* workers = scene_.Find("Canvas/Workers");
+    if (workers == nullptr) {
+        throw std::logic_error("scene set-up: the world scene has no Canvas/Workers");
+    }
+    group->SetSiblingIndex(workers->GetSiblingIndex() + 1);
     auto* clients = group->AddComponent<Clients>();
     auto* queue = group->AddComponent<VisitorQueue>();
     queue->clients = clients;
@@ -198,7 +205,6 @@ void FarmLifeBuilder::BuildVisitors() {
         Fail("/visitors: profitPerVisit, pauseSeconds and stagger must be 0 or more");
     }
     const LayoutRect size = Rect("/visitors/size");
-    const LayoutRect heartRect = Rect("/visitors/heart");
     const size_t n = v_.Count("/visitors/figures");
     if (n < 4) {
         Fail("/visitors/figures: needs at least the four figures that are always there");
@@ -209,6 +215,7 @@ void FarmLifeBuilder::BuildVisitors() {
             Make("Visitor" + std::to_string(i), group, {Point(at + "/position"), size.size});
         AddImage(o, v_.String(at + "/sprite"));
         auto* visitor = o->AddComponent<Visitor>();
+        const LayoutRect heartRect = Rect(at + "/heart");
         GameObject* heartBack = Make("HeartBack", o, heartRect);
         AddImage(heartBack, "heart_empty");
         GameObject* heart = Make("Heart", heartBack, {{}, heartRect.size});

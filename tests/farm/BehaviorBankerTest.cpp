@@ -75,6 +75,8 @@ TEST_F(BehaviorBankerTest, PaysOnArrivingAtTheThirdWaypointOncePerLapWithNoExper
     EXPECT_EQ(labels[0]->TextIncome->text, "+75");
     EXPECT_EQ(labels[0]->gameObject->localPosition, BehaviorBanker::kLabelPosition);
     EXPECT_NEAR(Facing(banker).x, -1.0f, 1e-5f);
+    host.Frame();
+    EXPECT_FALSE(labels[0]->gameObject->Find("textValueCoinX3")->GetComponent<Text>()->enabled());
 
     // Walking away from the pay point pays nothing more; the next lap (about 15 s) pays again.
     host.RunSeconds(2.0);

@@ -66,6 +66,8 @@ TEST_F(VisitorTest, AVisitPaysItsAmountAsCoinsAndExperienceWhenTheHeartIsFullThe
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0]->TextIncome->text, "+50");
     EXPECT_NEAR(labels[0]->gameObject->position().x, heartAt.x, 1e-3f);
+    host.Frame();
+    EXPECT_FALSE(labels[0]->gameObject->Find("textValueCoinX3")->GetComponent<Text>()->enabled());
 
     host.RunSeconds(0.5);
     EXPECT_EQ(visitor.phase(), Visitor::Phase::Away);
