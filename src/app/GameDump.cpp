@@ -1,6 +1,7 @@
 #include "app/GameDump.h"
 
 #include "app/AnalyticsDump.h"
+#include "app/FarmLifeDump.h"
 #include "app/RewardsDump.h"
 #include "app/StateDump.h"
 #include "app/StatsDump.h"
@@ -162,6 +163,7 @@ void AddGameDumpSections(StateDump& dump) {
     AddStatsDumpSections(dump);
     AddAnalyticsDumpSections(dump);
     AddTutorialDumpSections(dump);
+    AddFarmLifeDumpSections(dump);
 }
 
 }  // namespace quillow

@@ -224,13 +224,8 @@ void BoostersBuilder::BuildBoosters() {
     AddBooster<BoosterGrow>("BoosterGrow", "/boosters/kinds/2", &manager->buttonsBoosters[2]);
 
     GameObject* truck = nullptr;
-    auto* truckKind = AddBooster<BoosterTruckSpeed>("BoosterTruck", "/boosters/truck", &truck);
-    // The farm has no truck yet; its wheels wait, hidden, beside the button that nothing offers.
-    GameObject* wheels = Make("TruckWheels", truck, {{0.0f, 0.0f}, {120.0f, 120.0f}});
-    AddImage(wheels, v_.String("/boosters/truck/sprite"))->SetEnabled(false);
-    truckKind->carWheelsAnim = wheels->AddComponent<Animator>();
-    truckKind->carWheelsAnim->Play("Spin");
-    truckKind->carWheelsAnim->SetEnabled(false);
+    // Its wheels are the farm truck's, bound where the truck is built.
+    AddBooster<BoosterTruckSpeed>("BoosterTruck", "/boosters/truck", &truck);
 }
 
 void BoostersBuilder::BuildBanner() {

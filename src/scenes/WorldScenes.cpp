@@ -31,6 +31,7 @@
 #include "platform/Ui.h"
 #include "scenes/AnalyticsScene.h"
 #include "scenes/BoostersScene.h"
+#include "scenes/FarmLifeScene.h"
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
@@ -517,6 +518,7 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildWorldScene(scene, world, values);
             BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));
             BuildStatsScene(scene, SceneValues::Load(StatsValuesFile(dataDir)));
+            BuildFarmLifeScene(scene, world, SceneValues::Load(FarmLifeValuesFile(dataDir)));
             BuildAnalyticsScene(scene, SceneValues::Load(AnalyticsValuesFile(dataDir)));
             BuildTutorialScene(scene, SceneValues::Load(TutorialValuesFile(dataDir)));
         });
