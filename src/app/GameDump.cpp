@@ -1,9 +1,12 @@
 #include "app/GameDump.h"
 
+#include "app/AnalyticsDump.h"
+#include "app/FarmLifeDump.h"
 #include "app/RemoteDump.h"
 #include "app/RewardsDump.h"
 #include "app/StateDump.h"
 #include "app/StatsDump.h"
+#include "app/TutorialDump.h"
 #include "app/VideosDump.h"
 #include "core/GameManager.h"
 #include "core/Lvl.h"
@@ -160,6 +163,9 @@ void AddGameDumpSections(StateDump& dump) {
     AddVideosDumpSections(dump);
     AddStatsDumpSections(dump);
     AddRemoteDumpSections(dump);
+    AddAnalyticsDumpSections(dump);
+    AddTutorialDumpSections(dump);
+    AddFarmLifeDumpSections(dump);
 }
 
 }  // namespace quillow

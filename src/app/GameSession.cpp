@@ -85,6 +85,7 @@ void GameSession::Start(LocalTime now) {
     host_ = std::make_unique<HeadlessHost>(std::move(hostOptions));
     host_->ads.outcome = videoOutcome_;
     host_->remoteConfig.document = options_.remoteDocument;
+    host_->notifications.scheduled = pendingReminders_;
     game_.registerScenes(host_->engine());
     host_->engine().LoadScene(game_.firstScene);
     host_->Frame();
@@ -115,6 +116,9 @@ void GameSession::ArchiveRecordings() {
     pastEvents_ = events;
     pastSounds_ = sounds;
     pastHaptics_ = haptics;
+    pastReminders_ = RemindersScheduled();
+    pastCancels_ = RemindersCancelled();
+    pendingReminders_ = host_->notifications.scheduled;
 }
 
 std::vector<std::string> GameSession::Events() const {
@@ -140,6 +144,16 @@ std::vector<std::string> GameSession::Haptics() const {
         all.push_back(HapticName(kind));
     }
     return all;
+}
+
+std::vector<FakeNotifications::Scheduled> GameSession::RemindersScheduled() const {
+    std::vector<FakeNotifications::Scheduled> all = pastReminders_;
+    all.insert(all.end(), host_->notifications.history.begin(), host_->notifications.history.end());
+    return all;
+}
+
+int GameSession::RemindersCancelled() const {
+    return pastCancels_ + host_->notifications.cancelCount;
 }
 
 }  // namespace quillow

@@ -71,11 +71,7 @@ void ABTestsManager::JoinNewPlayer(const parseJSON& config) {
     }
     const ABTest& chosen = abTests[static_cast<size_t>(currentCohort)];
     if (AnalyticsManager* analytics = AnalyticsManager::In) {
-        // The join is reported without the debug-log echo that other events get.
-        const bool echo = analytics->debugEvents;
-        analytics->debugEvents = false;
-        analytics->OnClick_SendEvent("JoinABTestPanel" + chosen.id);
-        analytics->debugEvents = echo;
+        analytics->SendJoinToABTestPanel(chosen.id);
     }
     AppendDebug(debugText, "\nevent JoinABTestPanel sent for cohort " + chosen.id);
     SaveABTest(chosen.id);

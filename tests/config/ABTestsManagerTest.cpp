@@ -53,9 +53,12 @@ TEST_F(ABTestsManagerTest, ANewPlayerIsPlacedOnceReportedOnceAndGetsTheCohortsVa
     host.Frame();
     EXPECT_EQ(Stored(), "A");
     EXPECT_EQ(host.prefs().GetInt(ABTestsManager::kCohortKey, -1), 0);
-    EXPECT_EQ(host.engineAnalytics.events, std::vector<std::string>{"JoinABTestPanelA"});
-    EXPECT_EQ(host.socialAnalytics.events, std::vector<std::string>{"JoinABTestPanelA"});
-    EXPECT_EQ(log.CountContaining("ANALYTICS:: "), 0u) << "the join is not echoed";
+    // The start's version event comes first.
+    const std::vector<std::string> sent{"v1.0.0", "JoinABTestPanelA"};
+    EXPECT_EQ(host.engineAnalytics.events, sent);
+    EXPECT_EQ(host.socialAnalytics.events, sent);
+    EXPECT_EQ(log.CountContaining("ANALYTICS:: JoinABTestPanel"), 0u) << "the join is not echoed";
+    EXPECT_EQ(log.CountContaining("ANALYTICS:: v1.0.0"), 1u);
     EXPECT_EQ(handler().Value("interstitials_frequency"), 200);
     EXPECT_EQ(handler().values[0].source, ConfigSource::Cohort);
     EXPECT_EQ(handler().Value("interstitials_first_level_up"), 6);
