@@ -1,5 +1,6 @@
 #include "app/GameDump.h"
 
+#include "app/DroneDump.h"
 #include "app/RewardsDump.h"
 #include "app/StateDump.h"
 #include "app/StatsDump.h"
@@ -158,6 +159,7 @@ void AddGameDumpSections(StateDump& dump) {
     AddRewardsDumpSections(dump);
     AddVideosDumpSections(dump);
     AddStatsDumpSections(dump);
+    AddDroneDumpSections(dump);
 }
 
 }  // namespace quillow

@@ -11,6 +11,7 @@
 #include "core/Lvl.h"
 #include "core/SystemWorlds.h"
 #include "core/UpdateData.h"
+#include "farm/Drone.h"
 #include "farm/GameData.h"
 #include "farm/PlantButton.h"
 #include "feedback/Effects.h"
@@ -52,6 +53,7 @@ void ResetGameStatics() {
     BoostersManager::ResetStatics();
     InfoAnimationBooster::ResetStatics();
     FrenzyEffect::ResetStatics();
+    Drone::ResetStatics();
 }
 
 }  // namespace quillow

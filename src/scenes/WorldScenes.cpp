@@ -29,6 +29,7 @@
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "scenes/BoostersScene.h"
+#include "scenes/DroneScene.h"
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
@@ -512,6 +513,7 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildWorldScene(scene, world, values);
             BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));
             BuildStatsScene(scene, SceneValues::Load(StatsValuesFile(dataDir)));
+            BuildDroneScene(scene, SceneValues::Load(DroneValuesFile(dataDir)));
         });
     }
 }
