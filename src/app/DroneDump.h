@@ -4,8 +4,7 @@ namespace quillow {
 
 class StateDump;
 
-// The dump sections of the drones and their panel, the rating prompt and the share flow; each
-// shows null where the scene has no such part.
+// The dump sections of the drones and their panel; each shows null where the scene has no drone.
 void AddDroneDumpSections(StateDump& dump);
 
 }  // namespace quillow

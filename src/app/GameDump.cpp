@@ -2,6 +2,7 @@
 
 #include "app/DroneDump.h"
 #include "app/RewardsDump.h"
+#include "app/ShareDump.h"
 #include "app/StateDump.h"
 #include "app/StatsDump.h"
 #include "app/VideosDump.h"
@@ -160,6 +161,7 @@ void AddGameDumpSections(StateDump& dump) {
     AddVideosDumpSections(dump);
     AddStatsDumpSections(dump);
     AddDroneDumpSections(dump);
+    AddShareDumpSections(dump);
 }
 
 }  // namespace quillow

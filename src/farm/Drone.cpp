@@ -11,6 +11,7 @@
 #include "platform/GameTime.h"
 #include "platform/Platform.h"
 #include "platform/Ui.h"
+#include "services/Share.h"
 
 namespace quillow {
 
@@ -73,6 +74,9 @@ void Drone::PressedBox() {
 }
 
 void Drone::PressedShare() {
+    if (share != nullptr) {
+        share->OpenSharePanelWithDelay();
+    }
     objectAnim->SetActive(false);
 }
 

@@ -33,6 +33,7 @@
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
+#include "scenes/ShareScene.h"
 #include "scenes/StatsScene.h"
 #include "services/AudioSource.h"
 #include "services/RateMe.h"
@@ -514,6 +515,7 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));
             BuildStatsScene(scene, SceneValues::Load(StatsValuesFile(dataDir)));
             BuildDroneScene(scene, SceneValues::Load(DroneValuesFile(dataDir)));
+            BuildShareScene(scene, SceneValues::Load(ShareValuesFile(dataDir)));
         });
     }
 }

@@ -163,6 +163,17 @@ class FakeUrlOpener : public UrlOpener {
     }
 };
 
+class FakeAppStore : public AppStore {
+  public:
+    std::string applicationId = kApplicationId;
+    std::vector<std::string> opened;
+    std::string ApplicationId() const override { return applicationId; }
+    bool OpenPage(const std::string& address) override {
+        opened.push_back(address);
+        return true;
+    }
+};
+
 class FakeDeviceInfo : public DeviceInfo {
   public:
     DeviceDescription description{"Headless", "Quillow test rig", 1080, 1920, 60};
