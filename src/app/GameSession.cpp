@@ -84,6 +84,9 @@ void GameSession::Start(LocalTime now) {
     hostOptions.dataDir = dataDir_;
     host_ = std::make_unique<HeadlessHost>(std::move(hostOptions));
     host_->ads.outcome = videoOutcome_;
+    if (options_.screenCapture) {
+        host_->screenCapture.source = [this] { return options_.screenCapture(host_->engine()); };
+    }
     game_.registerScenes(host_->engine());
     host_->engine().LoadScene(game_.firstScene);
     host_->Frame();

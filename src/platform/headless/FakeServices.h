@@ -180,12 +180,14 @@ class FakeDeviceInfo : public DeviceInfo {
     DeviceDescription Describe() const override { return description; }
 };
 
-// Captures a flat picture of the given size (the headless back end draws nothing).
+// Captures a flat picture of the given size (the headless back end draws nothing), or what
+// `source` draws when a tool sets it.
 class FakeScreenCapture : public ScreenCapture {
   public:
     int width = 108;
     int height = 192;
     int captures = 0;
+    std::function<RgbImage()> source;
     RgbImage Capture() override;
 };
 
