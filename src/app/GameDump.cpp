@@ -1,10 +1,13 @@
 #include "app/GameDump.h"
 
+#include "app/AnalyticsDump.h"
 #include "app/DroneDump.h"
+#include "app/FarmLifeDump.h"
 #include "app/RewardsDump.h"
 #include "app/ShareDump.h"
 #include "app/StateDump.h"
 #include "app/StatsDump.h"
+#include "app/TutorialDump.h"
 #include "app/VideosDump.h"
 #include "core/GameManager.h"
 #include "core/Lvl.h"
@@ -160,6 +163,9 @@ void AddGameDumpSections(StateDump& dump) {
     AddRewardsDumpSections(dump);
     AddVideosDumpSections(dump);
     AddStatsDumpSections(dump);
+    AddAnalyticsDumpSections(dump);
+    AddTutorialDumpSections(dump);
+    AddFarmLifeDumpSections(dump);
     AddDroneDumpSections(dump);
     AddShareDumpSections(dump);
 }

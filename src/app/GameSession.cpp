@@ -84,6 +84,7 @@ void GameSession::Start(LocalTime now) {
     hostOptions.dataDir = dataDir_;
     host_ = std::make_unique<HeadlessHost>(std::move(hostOptions));
     host_->ads.outcome = videoOutcome_;
+    host_->notifications.scheduled = pendingReminders_;
     if (options_.screenCapture) {
         host_->screenCapture.source = [this] { return options_.screenCapture(host_->engine()); };
     }
@@ -112,6 +113,9 @@ void GameSession::ArchiveRecordings() {
     pastEvents_ = events;
     pastSounds_ = sounds;
     pastHaptics_ = haptics;
+    pastReminders_ = RemindersScheduled();
+    pastCancels_ = RemindersCancelled();
+    pendingReminders_ = host_->notifications.scheduled;
 }
 
 std::vector<std::string> GameSession::Events() const {
@@ -137,6 +141,16 @@ std::vector<std::string> GameSession::Haptics() const {
         all.push_back(HapticName(kind));
     }
     return all;
+}
+
+std::vector<FakeNotifications::Scheduled> GameSession::RemindersScheduled() const {
+    std::vector<FakeNotifications::Scheduled> all = pastReminders_;
+    all.insert(all.end(), host_->notifications.history.begin(), host_->notifications.history.end());
+    return all;
+}
+
+int GameSession::RemindersCancelled() const {
+    return pastCancels_ + host_->notifications.cancelCount;
 }
 
 }  // namespace quillow

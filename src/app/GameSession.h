@@ -54,6 +54,10 @@ class GameSession {
     std::vector<std::string> Events() const;
     std::vector<std::string> Sounds() const;
     std::vector<std::string> Haptics() const;
+    // Every reminder scheduled, and how many times all pending ones were cancelled. The pending
+    // reminders themselves outlive a restart, as a device keeps them after the game ends.
+    std::vector<FakeNotifications::Scheduled> RemindersScheduled() const;
+    int RemindersCancelled() const;
 
   private:
     void Start(LocalTime now);
@@ -68,6 +72,9 @@ class GameSession {
     std::vector<std::string> pastEvents_;
     std::vector<std::string> pastSounds_;
     std::vector<std::string> pastHaptics_;
+    std::vector<FakeNotifications::Scheduled> pendingReminders_;
+    std::vector<FakeNotifications::Scheduled> pastReminders_;
+    int pastCancels_ = 0;
 };
 
 }  // namespace quillow

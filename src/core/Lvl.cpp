@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "analytics/AnalyticsManager.h"
@@ -171,7 +172,9 @@ void Lvl::LoadDataLvl(int lvl, double exp) {
 
 void Lvl::SetLvl(int lvl) {
     CurrentExp = 0.0;
-    CurrentLvl = std::min(CurrentLvl + lvl - 1, maxLvl - 1);
+    // Summed wide: a stored level far above the top plus a large raise must not wrap around.
+    CurrentLvl =
+        static_cast<int>(std::min<int64_t>(int64_t{CurrentLvl} + lvl - 1, int64_t{maxLvl} - 1));
     LvlUp();
 }
 

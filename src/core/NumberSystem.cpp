@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/NiceCurrencyFormat.h"
+
 namespace quillow {
 
 namespace {
@@ -50,18 +52,6 @@ double RoundDecimals(double value, int decimals) {
     }
     const double whole = scaled >= 0.0 ? std::ceil(scaled - 0.5) : std::floor(scaled + 0.5);
     return whole / scale;
-}
-
-// The divisor comes from the text "1e<exponent>" so that it is the correctly rounded power.
-double PowerOfTen(int exponent) {
-    std::array<char, 16> text{'1', 'e'};
-    const auto written = std::to_chars(text.data() + 2, text.data() + text.size(), exponent);
-    double result = HUGE_VAL;
-    const auto parsed = std::from_chars(text.data(), written.ptr, result);
-    if (parsed.ec == std::errc::result_out_of_range) {
-        return HUGE_VAL;
-    }
-    return result;
 }
 
 // The 15 leading significant digits of a positive finite magnitude, correctly rounded, and the
@@ -202,47 +192,33 @@ void AppendFixed(std::string& out, double value, int decimals) {
     }
 }
 
-void FillSuffixPairList(std::vector<NumberSystem::SuffixPair>& list) {
-    list.reserve(120);
-    // The "e" rows follow "dt" directly, with no gap for the missing "du" to "dz".
-    for (char second = 'q'; second >= 'a'; --second) {
-        list.push_back({309 + 3 * (second - 'a'), std::string{'e', second}});
-    }
-    for (char first = 'd'; first >= 'a'; --first) {
-        const char last = first == 'd' ? 't' : 'z';
-        for (char second = last; second >= 'a'; --second) {
-            list.push_back(
-                {15 + 3 * (26 * (first - 'a') + (second - 'a')), std::string{first, second}});
-        }
-    }
-    list.push_back({12, "T"});
-    list.push_back({9, "B"});
-    list.push_back({6, "M"});
-    list.push_back({3, "K"});
-    list.push_back({0, ""});
-}
-
 }  // namespace
 
 std::string NumberSystem::Output(double number) {
-    return ConvertToString(number, 2);
+    return NiceCurrencyFormat::ConvertToString(number, 2);
 }
 
 std::string NumberSystem::OutputTwoNumbers(double number) {
-    return ConvertToStringTwoNumbers(number, 2);
+    return NiceCurrencyFormat::ConvertToStringTwoNumbers(number, 2);
 }
 
-std::string NumberSystem::ConvertToString(double valueToConvert, int round) {
-    return Convert(valueToConvert, round, false);
-}
-
-std::string NumberSystem::ConvertToStringTwoNumbers(double valueToConvert, int round) {
-    return Convert(valueToConvert, round, true);
+double NumberSystem::Round(double value, int decimals) {
+    return RoundDecimals(value, decimals);
 }
 
 std::string NumberSystem::GeneralFormat(double value) {
     std::string text;
     AppendGeneral(text, value);
+    return text;
+}
+
+std::string NumberSystem::FixedFormat(double value, int decimals) {
+    if (decimals < 0 || decimals > kMaxRound) {
+        throw std::invalid_argument("NumberSystem: fixed decimals must be 0 to 15, got " +
+                                    std::to_string(decimals));
+    }
+    std::string text;
+    AppendFixed(text, value, decimals);
     return text;
 }
 
@@ -272,45 +248,6 @@ bool NumberSystem::TryParseGeneral(std::string_view text, double& value) {
     }
     value = parsed;
     return true;
-}
-
-const std::vector<NumberSystem::SuffixPair>& NumberSystem::SuffixPairs() {
-    if (_suffixPairList.empty()) {
-        FillSuffixPairList(_suffixPairList);
-    }
-    return _suffixPairList;
-}
-
-std::string NumberSystem::Convert(double valueToConvert, int round, bool twoDecimals) {
-    const std::vector<SuffixPair>& table = SuffixPairs();
-    double value = RoundDecimals(valueToConvert, round);
-    std::string text;
-    // Infinity would otherwise select a row beyond the range of doubles and divide to NaN.
-    if (std::isfinite(value)) {
-        // Not a number for negative values and minus infinity for zero: neither matches a row.
-        const double logarithm = std::log10(value);
-        const auto row = std::find_if(table.begin(), table.end(), [logarithm](const SuffixPair& p) {
-            return p.DecimalValue <= logarithm;
-        });
-        const bool matched = row != table.end();
-        if (matched && value >= 1000.0) {
-            const double front = value / PowerOfTen(row->DecimalValue);
-            if (twoDecimals) {
-                AppendFixed(text, front, 2);
-            } else if (front >= 10.0) {
-                AppendGeneral(text, RoundDecimals(front, 0));
-            } else {
-                AppendFixed(text, RoundDecimals(front, 1), 1);
-            }
-            text += row->SuffixName;
-            return text;
-        }
-        if (matched && value >= 10.0) {
-            value = RoundDecimals(value, 0);
-        }
-    }
-    AppendGeneral(text, value);
-    return text;
 }
 
 }  // namespace quillow

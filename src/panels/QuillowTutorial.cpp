@@ -1,13 +1,82 @@
 #include "panels/QuillowTutorial.h"
 
+#include "core/GameManager.h"
+#include "core/Lvl.h"
+#include "core/UpdateData.h"
 #include "platform/GameObject.h"
+#include "platform/Input.h"
 #include "platform/Platform.h"
+#include "platform/PrefStore.h"
 
 namespace quillow {
 
+namespace {
+void Show(GameObject* message, bool shown) {
+    if (message != nullptr) {
+        message->SetActive(shown);
+    }
+}
+}  // namespace
+
+bool QuillowTutorial::SaveHasProgress() {
+    if (GameManager::currentIndexWorld != 0) {
+        return true;
+    }
+    if (Lvl::In != nullptr && Lvl::In->CurrentLvl > 1) {
+        return true;
+    }
+    if (UpdateData::In != nullptr) {
+        for (const auto& [key, track] : UpdateData::In->Updates) {
+            if (track.CurrentUpdate > 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void QuillowTutorial::Store(int value) {
+    step = value;
+    platform().prefs->SetInt(kKey, value);
+}
+
+void QuillowTutorial::Start() {
+    PrefStore& prefs = *platform().prefs;
+    if (!prefs.HasKey(kKey) && SaveHasProgress()) {
+        Store(kDone);
+        return;
+    }
+    step = prefs.GetInt(kKey, 0);
+    if (step == 0) {
+        Show(welcomeMessage, true);
+    }
+}
+
+void QuillowTutorial::Update() {
+    if (!input().anyKeyDown()) {
+        return;
+    }
+    if (step == 1) {
+        Show(swipeMessage, false);
+        Store(2);
+    } else if (step == 0) {
+        Show(welcomeMessage, false);
+        // Every touch before the hint appears schedules one more call; the hint guards itself.
+        Invoke("ShowSwipe", 2.0f, [this] { ShowSwipe(); });
+    }
+}
+
+void QuillowTutorial::ShowSwipe() {
+    if (swipeMessage != nullptr && swipeMessage->activeSelf()) {
+        return;
+    }
+    Show(swipeMessage, true);
+    Store(1);
+}
+
 void QuillowTutorial::OnUpgradeMoneyEnough() {
-    if (step == 2 && upgradeMessage != nullptr) {
-        upgradeMessage->SetActive(true);
+    if (step == 2) {
+        Show(upgradeMessage, true);
     }
 }
 
@@ -15,11 +84,8 @@ void QuillowTutorial::OnUpgrade() {
     if (step != 2) {
         return;
     }
-    if (upgradeMessage != nullptr) {
-        upgradeMessage->SetActive(false);
-    }
-    step = 3;
-    platform().prefs->SetInt("QuillowTutorial", 3);
+    Show(upgradeMessage, false);
+    Store(kDone);
 }
 
 }  // namespace quillow

@@ -6,18 +6,36 @@ namespace quillow {
 
 class GameObject;
 
-// The guided first-upgrade prompt as the upgrade controls see it: they report when they turn
-// buyable and when an upgrade was bought through them.
+// Guides a new player with three messages: a welcome, a hint to swipe over the crops and a hint to
+// buy the first upgrade. Progress is stored under "QuillowTutorial", so a message once dismissed
+// stays dismissed after a restart.
 class QuillowTutorial : public Behaviour<QuillowTutorial> {
   public:
     GameObject* welcomeMessage = nullptr;
     GameObject* swipeMessage = nullptr;
     GameObject* upgradeMessage = nullptr;
-    // 0 welcome pending, 1 swipe hint shown, 2 waiting for the first upgrade, 3 done.
+    // 0 welcome pending, 1 swipe hint shown, 2 waiting for the first upgrade, 3 done; any other
+    // stored value shows nothing and never changes.
     int step = 0;
 
+    static constexpr const char* kKey = "QuillowTutorial";
+    static constexpr int kDone = 3;
+
+    // Called by an upgrade control that holds this component whenever it turns buyable.
     void OnUpgradeMoneyEnough();
+    // Called by such a control after each upgrade bought through it.
     void OnUpgrade();
+    // Shows the swipe hint; run by a delayed call after the welcome is dismissed.
+    void ShowSwipe();
+
+    void Start() override;
+    void Update() override;
+
+  private:
+    // A save that already has progress but no tutorial key predates the tutorial: that player
+    // knows the game.
+    static bool SaveHasProgress();
+    void Store(int value);
 };
 
 }  // namespace quillow

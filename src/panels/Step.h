@@ -17,4 +17,19 @@ enum class Step : int32_t {
     FinishTutorial = 8,
 };
 
+// The step's name ("ByFloor"); a value outside the steps reads as "".
+inline const char* StepName(Step step) {
+    static constexpr const char* kNames[] = {"Welcome",
+                                             "ByFloor",
+                                             "WaitWorkerThrowFirstItem",
+                                             "ClickWorker",
+                                             "ClickTruck",
+                                             "AvailableUpgradeFloor",
+                                             "AvailableUpgradeTruck",
+                                             "LvlUp",
+                                             "FinishTutorial"};
+    const auto index = static_cast<int32_t>(step);
+    return index >= 0 && index <= 8 ? kNames[index] : "";
+}
+
 }  // namespace quillow

@@ -36,7 +36,13 @@ void TimeBoostOffline::Update() {
 
 void TimeBoostOffline::Refresh() {
     currentTimer = platform().clock->Now().SecondsSince(timeStart);
-    TotalSecons = std::clamp(ClosedSeconds - static_cast<int>(currentTimer), 0, maxTime);
+    const int remaining = ClosedSeconds - static_cast<int>(currentTimer);
+    TotalSecons = std::clamp(remaining, 0, maxTime);
+    // Locked near the cap, the control opens again once the stock has run down far enough for
+    // another video to fit under it; otherwise it would stay locked for as long as the game runs.
+    if (buttonBoost != nullptr) {
+        buttonBoost->interactable = remaining < maxTime - addedSeconds;
+    }
     if (barTime != nullptr) {
         barTime->fillAmount = static_cast<float>(TotalSecons) / static_cast<float>(maxTime);
     }

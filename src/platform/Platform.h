@@ -19,8 +19,8 @@ class Platform {
     AudioOutput* audio = nullptr;
     AdMediation* ads = nullptr;
     EngineAnalytics* engineAnalytics = nullptr;
-    SocialAnalytics* socialAnalytics = nullptr;
-    AttributionAnalytics* attributionAnalytics = nullptr;
+    SocialAnalyticsService* socialAnalytics = nullptr;
+    AttributionAnalyticsService* attributionAnalytics = nullptr;
     Notifications* notifications = nullptr;
     ShareSheet* shareSheet = nullptr;
     Haptics* haptics = nullptr;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Math.h"
+
 namespace quillow {
 
 // Audio sources by number; each has its own volume, mute and pause.
@@ -67,29 +69,38 @@ class EngineAnalytics {
     virtual ~EngineAnalytics() = default;
     virtual void Initialize() = 0;
     virtual void LogEvent(const std::string& name) = 0;
+    // Sends the events still queued; called before the game lets go of the service.
+    virtual void Flush() = 0;
 };
 
-class SocialAnalytics {
+class SocialAnalyticsService {
   public:
-    virtual ~SocialAnalytics() = default;
-    virtual void Initialize() = 0;
+    virtual ~SocialAnalyticsService() = default;
+    virtual bool IsInitialized() const = 0;
+    // The service may finish later than the call; `onInitialized` runs when it has.
+    virtual void Initialize(std::function<void()> onInitialized) = 0;
+    // Reports an application start.
     virtual void Activate() = 0;
     virtual void LogEvent(const std::string& name) = 0;
 };
 
-class AttributionAnalytics {
+// Measures installs on its own once initialized; the game sends it no events.
+class AttributionAnalyticsService {
   public:
-    virtual ~AttributionAnalytics() = default;
-    virtual void Initialize(const std::string& devKey, const std::string& appId) = 0;
-    virtual void TrackEvent(const std::string& name) = 0;
+    virtual ~AttributionAnalyticsService() = default;
+    virtual void SetDeveloperKey(const std::string& devKey) = 0;
+    virtual void SetAppId(const std::string& appId) = 0;
+    // `callbackReceiver` names the scene object that takes the service's callbacks.
+    virtual void Initialize(const std::string& devKey, const std::string& callbackReceiver) = 0;
 };
 
 class Notifications {
   public:
     virtual ~Notifications() = default;
     virtual void CancelAll() = 0;
+    // `icon` is the large picture beside the texts; `smallIcon` is drawn tinted by `tint`.
     virtual void Schedule(double delaySeconds, const std::string& title, const std::string& body,
-                          const std::string& icon) = 0;
+                          const std::string& icon, const std::string& smallIcon, Color tint) = 0;
 };
 
 class ShareSheet {

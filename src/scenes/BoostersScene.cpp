@@ -224,13 +224,8 @@ void BoostersBuilder::BuildBoosters() {
     AddBooster<BoosterGrow>("BoosterGrow", "/boosters/kinds/2", &manager->buttonsBoosters[2]);
 
     GameObject* truck = nullptr;
-    auto* truckKind = AddBooster<BoosterTruckSpeed>("BoosterTruck", "/boosters/truck", &truck);
-    // The farm has no truck yet; its wheels wait, hidden, beside the button that nothing offers.
-    GameObject* wheels = Make("TruckWheels", truck, {{0.0f, 0.0f}, {120.0f, 120.0f}});
-    AddImage(wheels, v_.String("/boosters/truck/sprite"))->SetEnabled(false);
-    truckKind->carWheelsAnim = wheels->AddComponent<Animator>();
-    truckKind->carWheelsAnim->Play("Spin");
-    truckKind->carWheelsAnim->SetEnabled(false);
+    // Its wheels are the farm truck's, bound where the truck is built.
+    AddBooster<BoosterTruckSpeed>("BoosterTruck", "/boosters/truck", &truck);
 }
 
 void BoostersBuilder::BuildBanner() {
@@ -297,7 +292,8 @@ void BoostersBuilder::BuildSpeedUpAndFrenzy() {
     button->normalSprite = button->pressedSprite = "btn_round";
     const Vec2 size = Rect("speedUp").size;
     AddImage(Make("Icon", control, {{0.0f, 4.0f}, {size.x * 0.6f, size.y * 0.6f}}), "icon_worker");
-    AddText(Make("Label", control, {{0.0f, -size.y * 0.5f - 22.0f}, {200.0f, 40.0f}}), "HURRY!",
+    // The control hugs the screen's edge; its label leans inwards so that it stays whole.
+    AddText(Make("Label", control, {{24.0f, -size.y * 0.5f - 22.0f}, {200.0f, 40.0f}}), "HURRY!",
             30.0f);
     // Each tap counts a speed-up for every worker and lights the frenzy for a few seconds more.
     auto pending = std::make_shared<TweenPtr>();

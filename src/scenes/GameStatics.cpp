@@ -3,6 +3,7 @@
 #include "ads/AdMediationManager.h"
 #include "ads/AdsManager.h"
 #include "analytics/AnalyticsManager.h"
+#include "analytics/SocialAnalytics.h"
 #include "boosters/BoostersManager.h"
 #include "boosters/FrenzyEffect.h"
 #include "boosters/InfoAnimationBooster.h"
@@ -15,6 +16,7 @@
 #include "farm/GameData.h"
 #include "farm/PlantButton.h"
 #include "feedback/Effects.h"
+#include "panels/ShiningManager.h"
 #include "panels/Tutorial.h"
 #include "panels/UIManager.h"
 #include "persistence/SaveManager.h"
@@ -30,6 +32,7 @@ namespace quillow {
 
 void ResetGameStatics() {
     AnalyticsManager::ResetStatics();
+    SocialAnalytics::ResetStatics();
     GameManager::ResetStatics();
     Income::ResetStatics();
     Lvl::ResetStatics();
@@ -39,6 +42,7 @@ void ResetGameStatics() {
     GameData::ResetStatics();
     PlantButton::ResetStatics();
     Tutorial::ResetStatics();
+    ShiningManager::ResetStatics();
     UIManager::ResetStatics();
     SaveManager::ResetStatics();
     TimeBoostOffline::ResetStatics();

@@ -387,7 +387,7 @@ void RewardsBuilder::BuildPrestigePanel() {
             "AUTUMN: CROPS x3, PRICES x2", 46.0f);
     AddText(Make("Keep", panel, {{0.0f, -330.0f}, {900.0f, 110.0f}}),
             "EVERY WORLD KEEPS ITS OWN COINS, LEVEL AND UPGRADES", 38.0f);
-    AddText(Make("TapText", panel, {{0.0f, -500.0f}, {800.0f, 60.0f}}), "TAP TO CLOSE", 48.0f);
+    AddText(Make("TapText", panel, {{0.0f, -450.0f}, {800.0f, 60.0f}}), "TAP TO CLOSE", 48.0f);
     prestige->buttonClosePanelReward->AddListener([prestige] { prestige->CallAnimationClose(); });
     panel->SetActive(false);
     prestigeControl_->AddListener([prestige] {

@@ -1,6 +1,8 @@
 #include "scenes/SceneValues.h"
 
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -67,10 +69,23 @@ double SceneValues::Number(std::string_view pointer) const {
     return v.get<double>();
 }
 
+namespace {
+bool IsInt(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) {
+        return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+    }
+    if (v.is_number_integer()) {
+        const int64_t n = v.get<int64_t>();
+        return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
+    }
+    return false;
+}
+}  // namespace
+
 int SceneValues::Int(std::string_view pointer) const {
     const nlohmann::json& v = Value(pointer);
-    if (!v.is_number_integer()) {
-        Fail(pointer, "must be a whole number");
+    if (!IsInt(v)) {
+        Fail(pointer, "must be a whole number within the range of an int");
     }
     return v.get<int>();
 }
@@ -102,6 +117,21 @@ std::vector<double> SceneValues::Numbers(std::string_view pointer) const {
             Fail(pointer, "must be a list of numbers");
         }
         out.push_back(element.get<double>());
+    }
+    return out;
+}
+
+std::vector<int> SceneValues::Ints(std::string_view pointer) const {
+    const nlohmann::json& v = Value(pointer);
+    std::vector<int> out;
+    if (!v.is_array()) {
+        Fail(pointer, "must be a list of whole numbers");
+    }
+    for (const auto& element : v) {
+        if (!IsInt(element)) {
+            Fail(pointer, "must be a list of whole numbers within the range of an int");
+        }
+        out.push_back(element.get<int>());
     }
     return out;
 }

@@ -32,6 +32,8 @@ class SceneValues {
     bool Bool(std::string_view pointer) const;
     std::string String(std::string_view pointer) const;
     std::vector<double> Numbers(std::string_view pointer) const;
+    // A list of whole numbers, each within the range of an int.
+    std::vector<int> Ints(std::string_view pointer) const;
     std::vector<std::string> Strings(std::string_view pointer) const;
     LayoutRect Rect(std::string_view pointer) const;
     Color HexColor(std::string_view pointer) const;

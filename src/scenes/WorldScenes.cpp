@@ -18,6 +18,7 @@
 #include "farm/Worker.h"
 #include "feedback/AnimationCoinUp.h"
 #include "panels/MoveToCoinsTopPanel.h"
+#include "panels/QuillowTutorial.h"
 #include "panels/Tutorial.h"
 #include "panels/UIGetBonusCoins.h"
 #include "panels/UIManager.h"
@@ -28,13 +29,16 @@
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
+#include "scenes/AnalyticsScene.h"
 #include "scenes/BoostersScene.h"
 #include "scenes/DroneScene.h"
+#include "scenes/FarmLifeScene.h"
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
 #include "scenes/ShareScene.h"
 #include "scenes/StatsScene.h"
+#include "scenes/TutorialScene.h"
 #include "services/AudioSource.h"
 #include "services/RateMe.h"
 #include "services/SoundManager.h"
@@ -173,6 +177,8 @@ void Builder::BuildServices() {
 
     tutorial_ = Make("Tutorial", nullptr)->AddComponent<Tutorial>();
     tutorial_->OpenPanelEarnings = v_.Bool("/tutorial/OpenPanelEarnings");
+    // Made before the upgrade controls, so that its first frame comes before theirs.
+    Make("QuillowTutorial", nullptr)->AddComponent<QuillowTutorial>();
     rateMe_ = Make("RateMe", nullptr)->AddComponent<RateMe>();
     uiManager_ = Make("UIManager", nullptr)->AddComponent<UIManager>();
     statisticsScreen_ = Make("StatisticsScreen", nullptr)->AddComponent<StatisticsScreen>();
@@ -234,8 +240,8 @@ void Builder::BuildField() {
         PlantData kind;
         kind.spritesPlantStages = v_.Strings(at + "/sprites");
         kind.Profit = v_.Number(at + "/Profit");
-        for (double seconds : v_.Numbers(at + "/TimeGrowth")) {
-            kind.TimeGrowth.push_back(static_cast<int32_t>(seconds));
+        for (int seconds : v_.Ints(at + "/TimeGrowth")) {
+            kind.TimeGrowth.push_back(seconds);
         }
         if (kind.spritesPlantStages.size() < 4 || kind.TimeGrowth.size() < 3) {
             throw std::runtime_error(
@@ -514,8 +520,11 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildWorldScene(scene, world, values);
             BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));
             BuildStatsScene(scene, SceneValues::Load(StatsValuesFile(dataDir)));
+            BuildFarmLifeScene(scene, world, SceneValues::Load(FarmLifeValuesFile(dataDir)));
             BuildDroneScene(scene, SceneValues::Load(DroneValuesFile(dataDir)));
             BuildShareScene(scene, SceneValues::Load(ShareValuesFile(dataDir)));
+            BuildAnalyticsScene(scene, SceneValues::Load(AnalyticsValuesFile(dataDir)));
+            BuildTutorialScene(scene, SceneValues::Load(TutorialValuesFile(dataDir)));
         });
     }
 }

@@ -1,15 +1,47 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/Component.h"
+#include "platform/Math.h"
 
 namespace quillow {
 
-// The reminder scheduler; for now it only holds the switch the settings panel turns.
+// Calls the player back: every pause and quit replaces the pending reminders with a fresh
+// schedule counted from that moment, and a start cancels them.
 class MyNotificationsManager : public Behaviour<MyNotificationsManager> {
   public:
+    static constexpr const char* kTestMessage = "Boss come back to collect your cash!";
+    static constexpr const char* kAppIcon = "icon_app";
+    static constexpr const char* kSmallIcon = "star";
+
+    std::string title = "Brambleton";
+    // The last entry is never scheduled; `hoursLst` needs one entry per other message.
+    std::vector<std::string> messagesLst;
+    std::vector<int32_t> hoursLst;
+    bool sendTestNotification = false;
+    // Turned by the settings panel's notification switch (stored under its key).
     bool notificationsEnabled = true;
 
-    void DisableNotifications() { notificationsEnabled = false; }
+    static Color SmallIconTint() { return {0.0f, 0.6f, 1.0f, 1.0f}; }
+
+    void SendAllNotifications();
+    void SendNotification(const std::string& message, int32_t seconds);
+    void OnClick_SendTestNotification() { sendTestNotification = true; }
+    // Also withdraws the reminders this run has put up, so a player who switches them off after
+    // a pause is not called back by that pause's schedule.
+    void DisableNotifications();
+
+    void Start() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override { SendAllNotifications(); }
+
+  private:
+    void CancelAll();
+
+    bool scheduledThisRun_ = false;
 };
 
 }  // namespace quillow

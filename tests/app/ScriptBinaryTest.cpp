@@ -61,7 +61,10 @@ TEST(ScriptBinaryTest, CollectingTheFieldAndBuyingAProfitLevelShowsInTheDumpAndT
     EXPECT_EQ(after["objects"]["Canvas/TopBar/TextCoins"]["text"],
               NumberSystem::OutputTwoNumbers(after["coins"].get<double>()));
     EXPECT_EQ(std::stod(after["prefs"]["0Coins"].get<std::string>()), after["coins"].get<double>());
-    EXPECT_EQ(after["events"], json::parse(R"(["UpgradeProfit1"])"));
+    // The start sent the version label's text first.
+    EXPECT_EQ(after["events"],
+              json({after["objects"]["Canvas/PanelSettings/Window/versionText"]["text"],
+                    "UpgradeProfit1"}));
     EXPECT_EQ(Count(after["sounds"], "Upgrade"), 1);
 }
 

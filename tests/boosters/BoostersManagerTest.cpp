@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ads/VideoFixture.h"
+#include "boosters/BoosterTruckSpeed.h"
 #include "boosters/InfoAnimationBooster.h"
 #include "boosters/Mixing.h"
 #include "services/StatisticsManager.h"
@@ -144,12 +145,15 @@ TEST_F(BoostersManagerTest, TheTruckBoosterSetsTheSpeedToTwoAndLeavesItAtOne) {
     truck.SetActive(true);
     Watch(VideoOutcome::Watched, *truck.Find("Face"));
     EXPECT_EQ(game().SpeedBoost, 2.0f);
-    Image& wheels = *truck.Find("TruckWheels")->GetComponent<Image>();
+    Animator& spin = *truck.GetComponent<BoosterTruckSpeed>()->carWheelsAnim;
+    Image& wheels = *spin.gameObject->GetComponent<Image>();
+    EXPECT_TRUE(spin.enabled());
     EXPECT_TRUE(wheels.enabled());
     EXPECT_EQ(CountEvent("VideoBoosterUsedTruckDeliveryTime"), 1);
     host.RunSeconds(1.5);
     EXPECT_EQ(game().SpeedBoost, 1.0f);
     EXPECT_FALSE(wheels.enabled());
+    EXPECT_FALSE(spin.enabled());
     EXPECT_FALSE(truck.activeSelf());
 }
 

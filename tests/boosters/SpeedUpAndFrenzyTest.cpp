@@ -7,6 +7,7 @@
 #include "core/OtherUpdateBehavior.h"
 #include "farm/SetupWorld.h"
 #include "helpers/WorldFixture.h"
+#include "platform/Input.h"
 #include "services/StatisticsManager.h"
 
 namespace quillow {
@@ -91,6 +92,17 @@ TEST_F(SpeedUpAndFrenzyTest, TheSpeedUpControlCountsEveryWorkerAndLightsTheFrenz
     EXPECT_FALSE(bloom->enabled());
     EXPECT_FALSE(blur->enabled());
     EXPECT_EQ(StatisticsManager::Instance->ValueOf("Speed Up Workers"), before + 10.0);
+}
+
+TEST_F(SpeedUpAndFrenzyTest, EveryCropTakesATapAtItsMiddleBesideTheSpeedUpAndBoosterButtons) {
+    Find("Workers").SetActive(false);
+    for (const char* booster : {"BoosterProfit", "BoosterSpeed", "BoosterGrow", "BoosterTruck"}) {
+        Find(booster).SetActive(true);
+    }
+    ASSERT_TRUE(Find("ButtonSpeedUp").activeInHierarchy());
+    for (int i = 0; i < GameData::kCellCount; ++i) {
+        EXPECT_EQ(Input::RaycastTarget(scene(), Cell(i).position()), &Cell(i)) << "Cell" << i;
+    }
 }
 
 TEST(FrenzyEffectTest, ACameraWithoutItsEffectsIsReportedOnceAndSwitchingIsHarmless) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/Income.h"
 #include "helpers/WorldFixture.h"
 #include "panels/UIGetBonusCoins.h"
@@ -120,6 +122,17 @@ TEST_F(LvlTest, SetLvlStopsAtTheTopLevel) {
     EXPECT_EQ(TextOf("textLvl"), "MAXLEVEL " + std::to_string(lvl().maxLvl));
     lvl().IncreaseExpLvl(1e30);
     EXPECT_EQ(lvl().CurrentExp, 0.0);
+}
+
+TEST_F(LvlTest, SetLvlFromAStoredLevelFarAboveTheTopStillStopsAtTheTop) {
+    host.prefs().SetString("0Coins", "5");
+    host.prefs().SetInt("0Lvl", std::numeric_limits<int32_t>::max());
+    Load(0);
+    host.Frame();
+    EXPECT_EQ(TextOf("textLvl"), "MAXLEVEL " + std::to_string(std::numeric_limits<int32_t>::max()));
+    lvl().SetLvl(std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(lvl().CurrentLvl, lvl().maxLvl);
+    EXPECT_EQ(TextOf("textLvl"), "MAXLEVEL " + std::to_string(lvl().maxLvl));
 }
 
 struct StoredLevel {

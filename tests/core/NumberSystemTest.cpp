@@ -1,3 +1,4 @@
+#include "core/NiceCurrencyFormat.h"
 #include "core/NumberSystem.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST(NumberSystemTest, FormatsAmounts) {
 }
 
 TEST(NumberSystemTest, SuffixTableRunsFromEqDownToNoSuffix) {
-    const std::vector<NumberSystem::SuffixPair>& table = NumberSystem::SuffixPairs();
+    const std::vector<SuffixPair>& table = NiceCurrencyFormat::SuffixPairs();
     ASSERT_EQ(table.size(), 120u);
     for (size_t i = 1; i < table.size(); ++i) {
         EXPECT_EQ(table[i - 1].DecimalValue, table[i].DecimalValue + 3) << "row " << i;
@@ -108,9 +109,9 @@ TEST(NumberSystemTest, NonFiniteValuesGetNoSuffix) {
 }
 
 TEST(NumberSystemTest, RoundArgumentOutsideRangeIsRejected) {
-    EXPECT_THROW(NumberSystem::ConvertToString(1.0, -1), std::invalid_argument);
-    EXPECT_THROW(NumberSystem::ConvertToStringTwoNumbers(1.0, 16), std::invalid_argument);
-    EXPECT_EQ(NumberSystem::ConvertToString(2.5, 0), "2");
+    EXPECT_THROW(NiceCurrencyFormat::ConvertToString(1.0, -1), std::invalid_argument);
+    EXPECT_THROW(NiceCurrencyFormat::ConvertToStringTwoNumbers(1.0, 16), std::invalid_argument);
+    EXPECT_EQ(NiceCurrencyFormat::ConvertToString(2.5, 0), "2");
 }
 
 }  // namespace

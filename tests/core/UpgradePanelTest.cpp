@@ -42,8 +42,10 @@ TEST_F(UpgradePanelTest, ExactlyThePriceBuysTheLevelAndLeavesNothing) {
     EXPECT_EQ(SpriteOf("PROFIT"), "btn_upgrade_locked");
     EXPECT_EQ(CountSound("Upgrade"), 1);
     ASSERT_EQ(host.haptics.played.size(), 1u);
-    // The number is the new 0-based level, not the displayed one.
-    EXPECT_EQ(host.engineAnalytics.events, (std::vector<std::string>{"UpgradeProfit1"}));
+    // The number is the new 0-based level, not the displayed one; the start sent the version.
+    EXPECT_EQ(
+        host.engineAnalytics.events,
+        (std::vector<std::string>{TextOf("PanelSettings/Window/versionText"), "UpgradeProfit1"}));
     EXPECT_EQ(host.socialAnalytics.events, host.engineAnalytics.events);
     // The purchase saved the new level at once.
     EXPECT_EQ(host.prefs().GetString("0SaveUpdates"), "0PROFIT=1,0WORKER=0,0FIELD=0,");

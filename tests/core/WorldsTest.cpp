@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -169,6 +170,19 @@ TEST_F(WorldsTest, ThePrestigePanelFadesOutAndComesBackWhole) {
     EXPECT_FLOAT_EQ(panel.GetComponent<Image>()->color.a, 0.713f);
     EXPECT_TRUE(panel.GetComponent<Button>()->interactable);
     EXPECT_TRUE(Find("PanelWorlds").activeSelf()) << "the chooser stays open under it";
+}
+
+TEST_F(WorldsTest, ThePrestigePanelsWordsSitInsideItsCardClearOfTheRim) {
+    Start();
+    const GameObject& card = Find("PanelPrestigeReward/Backdrop");
+    // The card picture's inner line runs about 70 units inside its box at this height.
+    const float rim = 70.0f;
+    for (const char* name : {"Title", "Winter", "Autumn", "Keep", "TapText"}) {
+        const GameObject& label = Find(std::string("PanelPrestigeReward/") + name);
+        // Centred lines: their boxes may be as wide as the card, but each line stays off the rim.
+        const float offset = label.position().y - card.position().y;
+        EXPECT_LE(std::abs(offset) + label.size.y * 0.5f, card.size.y * 0.5f - rim) << name;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +26,13 @@ namespace {
 
 using testing::AssetsDir;
 using testing::TempDir;
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // Records what the application and the keyboard told the game.
 struct Probe : Behaviour<Probe> {
@@ -253,6 +263,40 @@ TEST_F(DesktopHostTest, ClosingTheWindowQuitsAndCommitsTheStore) {
     auto reopened = SqlitePrefStore::Open(data.path() / "prefs.db");
     ASSERT_TRUE(reopened.store) << reopened.error;
     EXPECT_EQ(reopened.store->GetInt("QuitSeen"), 1);
+}
+
+// The real game in the window: leaving it puts the reminders in the data folder's file, the
+// events go to the analytics log, and the attribution key never appears there in the clear.
+TEST_F(DesktopHostTest, TheGameKeepsRemindersAndTheAnalyticsLogInTheDataFolder) {
+    {
+        auto host = Open();
+        const GameBinding game = QuillowGame(AssetsDir());
+        game.resetStatics();
+        game.registerScenes(host->engine());
+        host->engine().LoadScene(game.firstScene);
+        host->Step(1.0f / 60.0f);
+        host->Step(1.0f / 60.0f);
+        Push(WindowEvent(*host, SDL_WINDOWEVENT_MINIMIZED));
+        ASSERT_TRUE(host->PumpEvents());
+        const auto paused = nlohmann::json::parse(ReadFile(data.path() / "reminders.json"));
+        ASSERT_EQ(paused["reminders"].size(), 3u);
+        EXPECT_EQ(paused["reminders"][0]["title"],
+                  "Your crops are ripe and waiting. Come back and collect!");
+        EXPECT_EQ(paused["reminders"][0]["body"], "Brambleton");
+        Push(WindowEvent(*host, SDL_WINDOWEVENT_RESTORED));
+        Push(WindowEvent(*host, SDL_WINDOWEVENT_CLOSE));
+        EXPECT_FALSE(host->PumpEvents());
+        game.resetStatics();
+    }
+    const auto quit = nlohmann::json::parse(ReadFile(data.path() / "reminders.json"));
+    EXPECT_EQ(quit["reminders"].size(), 3u) << "the quit replaced the pause's reminders";
+    const std::string log = ReadFile(data.path() / "analytics.log");
+    EXPECT_NE(log.find(" engine v1.0.0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" social activate\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" attribution initialize ******************Jx7N AttributionAnalytics\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Kq4TmYv8PrW2bLc6HdJx7N"), std::string::npos) << log;
 }
 
 TEST_F(DesktopHostTest, KeysReachTheKeyQueries) {

@@ -28,8 +28,10 @@ TEST(DesktopServicesTest, RemindersPersistAndSurviveARestart) {
     ManualClock clock(LocalTime::FromUnixSeconds(1'800'000'000.0));
     {
         ReminderFile reminders(files, clock);
-        reminders.Schedule(3600.0, "Crops are ready", "Come back", "icon_0");
-        reminders.Schedule(86400.0, "Your farm misses you", "Workers wait", "icon_1");
+        reminders.Schedule(3600.0, "Crops are ready", "Come back", "icon_0", "star",
+                           Color{0.0f, 0.6f, 1.0f, 1.0f});
+        reminders.Schedule(86400.0, "Your farm misses you", "Workers wait", "icon_1", "star",
+                           Color{});
     }
     const auto doc = nlohmann::json::parse(ReadAll(dir.path() / ReminderFile::kFileName));
     ASSERT_EQ(doc["reminders"].size(), 2u);
@@ -38,6 +40,8 @@ TEST(DesktopServicesTest, RemindersPersistAndSurviveARestart) {
     ReminderFile again(files, clock);
     ASSERT_EQ(again.reminders().size(), 2u);
     EXPECT_EQ(again.reminders()[1].body, "Workers wait");
+    EXPECT_EQ(again.reminders()[0].smallIcon, "star");
+    EXPECT_EQ(again.reminders()[0].tint, (Color{0.0f, 0.6f, 1.0f, 1.0f}));
     again.CancelAll();
     EXPECT_EQ(
         nlohmann::json::parse(ReadAll(dir.path() / ReminderFile::kFileName))["reminders"].size(),
@@ -51,7 +55,7 @@ TEST(DesktopServicesTest, ADamagedReminderFileIsReplacedNotFatal) {
     ManualClock clock;
     ReminderFile reminders(files, clock);
     EXPECT_TRUE(reminders.reminders().empty());
-    reminders.Schedule(10.0, "t", "b", "i");
+    reminders.Schedule(10.0, "t", "b", "i", "s", Color{});
     EXPECT_EQ(
         nlohmann::json::parse(ReadAll(dir.path() / ReminderFile::kFileName))["reminders"].size(),
         1u);
@@ -67,11 +71,14 @@ TEST(DesktopServicesTest, AnalyticsEventsAreAppendedToTheLog) {
     LogAttributionAnalytics attribution(log);
     engine.LogEvent("UpgradeProfit1");
     social.Activate();
-    attribution.TrackEvent("LevelUp");
+    attribution.SetDeveloperKey("Kq4TmYv8PrW2bLc6HdJx7N");
+    attribution.Initialize("Kq4TmYv8PrW2bLc6HdJx7N", "AttributionAnalytics");
     const std::string stamp = clock.Now().ToIsoLocal();
-    EXPECT_EQ(ReadAll(dir.path() / "analytics.log"), stamp + " engine UpgradeProfit1\n" + stamp +
-                                                         " social activate\n" + stamp +
-                                                         " attribution LevelUp\n");
+    const std::string masked = std::string(18, '*') + "Jx7N";
+    EXPECT_EQ(ReadAll(dir.path() / "analytics.log"),
+              stamp + " engine UpgradeProfit1\n" + stamp + " social activate\n" + stamp +
+                  " attribution developer key " + masked + "\n" + stamp +
+                  " attribution initialize " + masked + " AttributionAnalytics\n");
 }
 
 // Puts a stand-in "xdg-open" first on PATH that writes each argument it got on its own line.

@@ -8,8 +8,10 @@
 #include "core/Lvl.h"
 #include "core/UIUpdateBehavior.h"
 #include "core/UpdateData.h"
+#include "farm/BehaviorBanker.h"
 #include "farm/GameData.h"
 #include "farm/Plant.h"
+#include "farm/VisitorQueue.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
@@ -39,7 +41,22 @@ class WorldFixture : public ::testing::Test {
         return options;
     }
 
-    void Load(int world = 0) { host.engine().LoadScene("Factory" + std::to_string(world)); }
+    void Load(int world = 0) {
+        host.engine().LoadScene("Factory" + std::to_string(world));
+        if (!farmLife) {
+            QuietFarmLife();
+        }
+    }
+    // Stops the visitors and the banker, whose payments would blur the exact balances that most
+    // tests check; the farm-life tests set `farmLife` before loading.
+    void QuietFarmLife() {
+        if (auto* queue = scene().FindObjectOfType<VisitorQueue>()) {
+            queue->SetEnabled(false);
+        }
+        if (auto* banker = scene().FindObjectOfType<BehaviorBanker>()) {
+            banker->SetEnabled(false);
+        }
+    }
     // The scene as the next process start finds it: statics cleared, store kept.
     void Restart(int world = 0) {
         host.engine().UnloadScene();
@@ -80,6 +97,7 @@ class WorldFixture : public ::testing::Test {
     }
 
     HeadlessHost host;
+    bool farmLife = false;
 };
 
 }  // namespace quillow

@@ -161,5 +161,18 @@ TEST_F(TimeBoostOfflineTest, ARestoredStockNearTheCapKeepsTheControlLocked) {
     EXPECT_FALSE(TimeBoostOffline::In->buttonBoost->interactable);
 }
 
+TEST_F(TimeBoostOfflineTest, ALockedControlOpensAgainOnceTheStockRunsBelowTwentyHours) {
+    Store(3, 70000, 0.0);
+    Start();
+    boost().OnVideoWatched();
+    ASSERT_FALSE(boost().buttonBoost->interactable);
+    host.clock().Advance(84400.0 - 72000.0);
+    host.Frame();
+    EXPECT_FALSE(boost().buttonBoost->interactable) << "72000 s left: another 4 h would pass 24 h";
+    host.clock().Advance(1.0);
+    host.Frame();
+    EXPECT_TRUE(boost().buttonBoost->interactable);
+}
+
 }  // namespace
 }  // namespace quillow

@@ -507,7 +507,9 @@ TEST_F(SqlitePrefStoreTest, KilledWriterAlwaysLeavesOneWholeCommittedFrame) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> lifetimeUs(500, 20000);
     int32_t lastFrame = -1;
-    for (int round = 0; round < 20; ++round) {
+    // At least 20 rounds, and more until the writer has got past its first hundred frames: on a
+    // slow or busy machine a round commits fewer frames before it is killed.
+    for (int round = 0; round < 20 || (lastFrame <= 100 && round < 1000); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         // No store is open here: an SQLite connection must not be carried across fork.
         pid_t child = fork();

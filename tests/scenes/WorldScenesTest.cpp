@@ -93,5 +93,19 @@ TEST_F(WorldScenesTest, AValueWithoutItsReasonOrOfTheWrongKindNamesTheEntry) {
     EXPECT_EQ(values.String("/b"), "x");
 }
 
+// Truncating these would turn a designer's 2.5 s into 2 s, and 1e10 into whatever int wraps to.
+TEST_F(WorldScenesTest, WholeNumbersWithAFractionOrBeyondAnIntAreErrors) {
+    const SceneValues values(nlohmann::json::parse(R"({
+        "big": {"value": 10000000000, "why": "w"},
+        "times": {"value": [3, 4, 5], "why": "w"},
+        "half": {"value": [3, 2.5, 5], "why": "w"},
+        "huge": {"value": [3, 1e12, 5], "why": "w"}})"),
+                             "values.json");
+    EXPECT_THROW(values.Int("/big"), std::runtime_error);
+    EXPECT_EQ(values.Ints("/times"), (std::vector<int>{3, 4, 5}));
+    EXPECT_THROW(values.Ints("/half"), std::runtime_error);
+    EXPECT_THROW(values.Ints("/huge"), std::runtime_error);
+}
+
 }  // namespace
 }  // namespace quillow

@@ -43,6 +43,10 @@ AnimationPose PoseFor(const Animator& animator, double now) {
             pose.scale = {s, s};
         } else if (state == "Spin") {
             pose.rotation = -40.0f * std::fmod(t, 9.0f);
+        } else if (state == "Rumble") {
+            // A running engine: a fast small shudder for as long as the state plays.
+            pose.offset.y = 2.5f * std::sin(2.0f * kPi * 11.0f * t);
+            pose.rotation = 0.8f * std::sin(2.0f * kPi * 7.0f * t);
         } else if (state == "Float") {
             pose.offset.y = 8.0f * std::sin(2.0f * kPi * 0.8f * t);
         } else if (state == "Shake") {

@@ -181,6 +181,8 @@ std::optional<std::string> DesktopHost::Open() {
     audio_->OpenDevice();
     eventLog_ = std::make_unique<EventLogFile>(*files_, clock_);
     engineAnalytics_ = std::make_unique<LogEngineAnalytics>(*eventLog_);
+    // The engine's own service starts with the engine, before any game code runs.
+    engineAnalytics_->Initialize();
     socialAnalytics_ = std::make_unique<LogSocialAnalytics>(*eventLog_);
     attributionAnalytics_ = std::make_unique<LogAttributionAnalytics>(*eventLog_);
     notifications_ = std::make_unique<ReminderFile>(*files_, clock_);

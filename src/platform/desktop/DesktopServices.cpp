@@ -34,6 +34,35 @@ void EventLogFile::Append(const std::string& service, const std::string& line) {
     out << clock_.Now().ToIsoLocal() << ' ' << service << ' ' << line << '\n';
 }
 
+void LogSocialAnalytics::Initialize(std::function<void()> onInitialized) {
+    log_.Append("social", "initialize");
+    initialized_ = true;
+    if (onInitialized) {
+        onInitialized();
+    }
+}
+
+std::string LogAttributionAnalytics::Masked(const std::string& secret) {
+    constexpr size_t kShown = 4;
+    if (secret.size() <= 2 * kShown) {
+        return std::string(secret.size(), '*');
+    }
+    return std::string(secret.size() - kShown, '*') + secret.substr(secret.size() - kShown);
+}
+
+void LogAttributionAnalytics::SetDeveloperKey(const std::string& devKey) {
+    log_.Append("attribution", "developer key " + Masked(devKey));
+}
+
+void LogAttributionAnalytics::SetAppId(const std::string& appId) {
+    log_.Append("attribution", "application " + appId);
+}
+
+void LogAttributionAnalytics::Initialize(const std::string& devKey,
+                                         const std::string& callbackReceiver) {
+    log_.Append("attribution", "initialize " + Masked(devKey) + " " + callbackReceiver);
+}
+
 ReminderFile::ReminderFile(const DataFolder& files, const Clock& clock)
     : files_(files), clock_(clock) {
     // Reminders written by an earlier run stay listed until the game cancels them.
@@ -50,6 +79,11 @@ ReminderFile::ReminderFile(const DataFolder& files, const Clock& clock)
             r.title = item.value("title", "");
             r.body = item.value("body", "");
             r.icon = item.value("icon", "");
+            r.smallIcon = item.value("smallIcon", "");
+            const auto tint = item.value("tint", std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f});
+            if (tint.size() == 4) {
+                r.tint = {tint[0], tint[1], tint[2], tint[3]};
+            }
             reminders_.push_back(std::move(r));
         }
     } catch (const std::exception& e) {
@@ -69,13 +103,15 @@ void ReminderFile::CancelAll() {
 }
 
 void ReminderFile::Schedule(double delaySeconds, const std::string& title, const std::string& body,
-                            const std::string& icon) {
+                            const std::string& icon, const std::string& smallIcon, Color tint) {
     Reminder r;
     r.due = clock_.Now().AddSeconds(delaySeconds).ToIsoLocal();
     r.delaySeconds = delaySeconds;
     r.title = title;
     r.body = body;
     r.icon = icon;
+    r.smallIcon = smallIcon;
+    r.tint = tint;
     spdlog::info("reminder at {}: {} - {}", r.due, title, body);
     reminders_.push_back(std::move(r));
     Save();
@@ -88,7 +124,9 @@ void ReminderFile::Save() const {
                         {"delaySeconds", r.delaySeconds},
                         {"title", r.title},
                         {"body", r.body},
-                        {"icon", r.icon}});
+                        {"icon", r.icon},
+                        {"smallIcon", r.smallIcon},
+                        {"tint", {r.tint.r, r.tint.g, r.tint.b, r.tint.a}}});
     }
     const nlohmann::json doc = {{"reminders", list}};
     files_.Write(kFileName, doc.dump(2) + "\n");

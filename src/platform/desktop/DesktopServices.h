@@ -34,29 +34,36 @@ class LogEngineAnalytics : public EngineAnalytics {
     explicit LogEngineAnalytics(EventLogFile& log) : log_(log) {}
     void Initialize() override { log_.Append("engine", "initialize"); }
     void LogEvent(const std::string& name) override { log_.Append("engine", name); }
+    // Every line is written as it comes, so nothing is ever queued.
+    void Flush() override {}
 
   private:
     EventLogFile& log_;
 };
 
-class LogSocialAnalytics : public SocialAnalytics {
+// Initializes at once.
+class LogSocialAnalytics : public SocialAnalyticsService {
   public:
     explicit LogSocialAnalytics(EventLogFile& log) : log_(log) {}
-    void Initialize() override { log_.Append("social", "initialize"); }
+    bool IsInitialized() const override { return initialized_; }
+    void Initialize(std::function<void()> onInitialized) override;
     void Activate() override { log_.Append("social", "activate"); }
     void LogEvent(const std::string& name) override { log_.Append("social", name); }
 
   private:
     EventLogFile& log_;
+    bool initialized_ = false;
 };
 
-class LogAttributionAnalytics : public AttributionAnalytics {
+// The developer key is a secret: the log shows it masked.
+class LogAttributionAnalytics : public AttributionAnalyticsService {
   public:
     explicit LogAttributionAnalytics(EventLogFile& log) : log_(log) {}
-    void Initialize(const std::string& devKey, const std::string& appId) override {
-        log_.Append("attribution", "initialize " + appId + " " + devKey);
-    }
-    void TrackEvent(const std::string& name) override { log_.Append("attribution", name); }
+    void SetDeveloperKey(const std::string& devKey) override;
+    void SetAppId(const std::string& appId) override;
+    void Initialize(const std::string& devKey, const std::string& callbackReceiver) override;
+    // All but the last four characters as "*"; a key of eight or fewer is wholly hidden.
+    static std::string Masked(const std::string& secret);
 
   private:
     EventLogFile& log_;
@@ -73,13 +80,15 @@ class ReminderFile : public Notifications {
         std::string title;
         std::string body;
         std::string icon;
+        std::string smallIcon;
+        Color tint;
     };
     static constexpr const char* kFileName = "reminders.json";
 
     ReminderFile(const DataFolder& files, const Clock& clock);
     void CancelAll() override;
     void Schedule(double delaySeconds, const std::string& title, const std::string& body,
-                  const std::string& icon) override;
+                  const std::string& icon, const std::string& smallIcon, Color tint) override;
     const std::vector<Reminder>& reminders() const { return reminders_; }
 
   private:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Services.h"
 
 namespace quillow {
@@ -87,33 +88,61 @@ class FakeAdMediation : public AdMediation {
 class FakeEngineAnalytics : public EngineAnalytics {
   public:
     bool initialized = false;
+    int flushes = 0;
     std::vector<std::string> events;
     void Initialize() override { initialized = true; }
     void LogEvent(const std::string& name) override { events.push_back(name); }
+    void Flush() override { ++flushes; }
 };
 
-class FakeSocialAnalytics : public SocialAnalytics {
+// Finishes initializing inside the call unless `holdInitialize` is set; then FinishInitialize
+// completes it, as a slow service would.
+class FakeSocialAnalytics : public SocialAnalyticsService {
   public:
     bool initialized = false;
+    bool holdInitialize = false;
+    int initializeCalls = 0;
     int activations = 0;
     std::vector<std::string> events;
-    void Initialize() override { initialized = true; }
+    bool IsInitialized() const override { return initialized; }
+    void Initialize(std::function<void()> onInitialized) override {
+        ++initializeCalls;
+        pending_.push_back(std::move(onInitialized));
+        if (!holdInitialize) {
+            FinishInitialize();
+        }
+    }
+    void FinishInitialize() {
+        initialized = true;
+        auto pending = std::move(pending_);
+        pending_.clear();
+        for (auto& call : pending) {
+            if (call) {
+                call();
+            }
+        }
+    }
     void Activate() override { ++activations; }
     void LogEvent(const std::string& name) override { events.push_back(name); }
+
+  private:
+    std::vector<std::function<void()>> pending_;
 };
 
-class FakeAttributionAnalytics : public AttributionAnalytics {
+class FakeAttributionAnalytics : public AttributionAnalyticsService {
   public:
-    std::string devKey;
-    std::string appId;
-    std::vector<std::string> events;
-    void Initialize(const std::string& key, const std::string& id) override {
-        devKey = key;
-        appId = id;
+    // Every operation in order, with its arguments.
+    std::vector<std::string> calls;
+    void SetDeveloperKey(const std::string& devKey) override {
+        calls.push_back("SetDeveloperKey " + devKey);
     }
-    void TrackEvent(const std::string& name) override { events.push_back(name); }
+    void SetAppId(const std::string& appId) override { calls.push_back("SetAppId " + appId); }
+    void Initialize(const std::string& devKey, const std::string& callbackReceiver) override {
+        calls.push_back("Initialize " + devKey + " " + callbackReceiver);
+    }
 };
 
+// Keeps what a device would have pending, and every reminder ever scheduled.
 class FakeNotifications : public Notifications {
   public:
     struct Scheduled {
@@ -121,16 +150,30 @@ class FakeNotifications : public Notifications {
         std::string title;
         std::string body;
         std::string icon;
+        std::string smallIcon;
+        Color tint;
+        // When it would show, by `clock`; empty without one.
+        std::string due;
     };
+    // Stamps `due`; may stay null.
+    const Clock* clock = nullptr;
+    // Pending now: emptied by CancelAll.
     std::vector<Scheduled> scheduled;
+    // Every Schedule call, oldest first, cancelled or not.
+    std::vector<Scheduled> history;
     int cancelCount = 0;
     void CancelAll() override {
         ++cancelCount;
         scheduled.clear();
     }
     void Schedule(double delaySeconds, const std::string& title, const std::string& body,
-                  const std::string& icon) override {
-        scheduled.push_back({delaySeconds, title, body, icon});
+                  const std::string& icon, const std::string& smallIcon, Color tint) override {
+        Scheduled s{delaySeconds, title, body, icon, smallIcon, tint, {}};
+        if (clock != nullptr) {
+            s.due = clock->Now().AddSeconds(delaySeconds).ToIsoLocal();
+        }
+        scheduled.push_back(s);
+        history.push_back(std::move(s));
     }
 };
 

@@ -23,6 +23,9 @@ HeadlessHost::HeadlessHost(Options options)
     platform_.socialAnalytics = &socialAnalytics;
     platform_.attributionAnalytics = &attributionAnalytics;
     platform_.notifications = &notifications;
+    notifications.clock = &clock_;
+    // The engine's own service starts with the engine, before any game code runs.
+    engineAnalytics.Initialize();
     platform_.shareSheet = &shareSheet;
     platform_.haptics = &haptics;
     platform_.urlOpener = &urlOpener;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "panels/Shine.h"
+#include "platform/Component.h"
+
+namespace quillow {
+
+class ShineEffect;
+
+// Starts and stops the shines of the named controls, each only if its shine is enabled in the
+// scene. One per scene: a second one removes itself and reports the error to the log.
+class ShiningManager : public Behaviour<ShiningManager> {
+  public:
+    static inline ShiningManager* In = nullptr;
+    static void ResetStatics() { In = nullptr; }
+
+    bool minionShineEnable = false;
+    bool upradesShineEnable = false;
+    bool dressingRoomShineEnable = false;
+    bool boxShineEnable = false;
+    bool welcomeBundleShineEnable = false;
+
+    ShineEffect* minionBtn = nullptr;
+    ShineEffect* upgradesBtn = nullptr;
+    ShineEffect* dressingRoomBtn = nullptr;
+    ShineEffect* boxIndicator = nullptr;
+    ShineEffect* welcomeBundleBadge = nullptr;
+
+    // Starts the control's shine when its flag is set; `MessageUs` and other values do nothing.
+    void StartShine(Shine shine);
+    // Stops the control's shine whatever its flag; `MessageUs` and other values do nothing.
+    void StopShine(Shine shine);
+
+    // The effect and the flag of a control; null for `MessageUs` and other values.
+    ShineEffect* EffectOf(Shine shine) const;
+    bool EnabledOf(Shine shine) const;
+
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+// Scene glue: asks the shine manager for a control's shine while this object is shown.
+class ShineWhileShown : public Behaviour<ShineWhileShown> {
+  public:
+    Shine shine = Shine::MessageUs;
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace quillow

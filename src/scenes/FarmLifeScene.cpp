@@ -1,0 +1,261 @@
+#include "scenes/FarmLifeScene.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "boosters/BoosterTruckSpeed.h"
+#include "farm/BankerFigure.h"
+#include "farm/BehaviorBanker.h"
+#include "farm/Bubble.h"
+#include "farm/Butterfly.h"
+#include "farm/Clients.h"
+#include "farm/Clouds.h"
+#include "farm/FollowTruck.h"
+#include "farm/RotateAnimation.h"
+#include "farm/TruckDrive.h"
+#include "farm/Visitor.h"
+#include "farm/VisitorQueue.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+#include "scenes/SceneKit.h"
+#include "scenes/SceneValues.h"
+
+namespace quillow {
+
+namespace {
+
+class FarmLifeBuilder {
+  public:
+    FarmLifeBuilder(Scene& scene, int world, const SceneValues& values)
+        : scene_(scene), world_(world), v_(values) {}
+
+    void Build();
+
+  private:
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw std::runtime_error("scene values: " + v_.file().string() + ": " + what);
+    }
+    GameObject* Make(const std::string& name, GameObject* parent, LayoutRect rect = {}) {
+        return MakeObject(scene_, name, parent, rect);
+    }
+    LayoutRect Rect(const std::string& key) const { return v_.Rect(key); }
+    Vec2 Point(const std::string& key) const {
+        const std::vector<double> xy = v_.Numbers(key);
+        if (xy.size() != 2) {
+            Fail(key + ": needs [x, y]");
+        }
+        return {static_cast<float>(xy[0]), static_cast<float>(xy[1])};
+    }
+
+    void BuildClouds();
+    void BuildWindmill();
+    void BuildTruck();
+    void BuildButterflies();
+    void BuildBanker();
+    void BuildVisitors();
+    void BuildTouchBurst();
+
+    Scene& scene_;
+    int world_;
+    const SceneValues& v_;
+    GameObject* canvas_ = nullptr;
+    GameObject* life_ = nullptr;
+};
+
+void FarmLifeBuilder::Build() {
+    canvas_ = scene_.Find("Canvas");
+    GameObject* background = scene_.Find("Canvas/Background");
+    if (canvas_ == nullptr || background == nullptr) {
+        throw std::logic_error("scene set-up: the world scene has no Canvas/Background");
+    }
+    // Right over the background, so the field, the workers and the HUD are all drawn over it.
+    life_ = Make("FarmLife", canvas_);
+    life_->SetSiblingIndex(background->GetSiblingIndex() + 1);
+    BuildClouds();
+    BuildWindmill();
+    BuildTruck();
+    BuildButterflies();
+    BuildBanker();
+    BuildVisitors();
+    BuildTouchBurst();
+}
+
+void FarmLifeBuilder::BuildClouds() {
+    GameObject* sky = Make("Clouds", life_, {Point("/clouds/origin"), {}});
+    auto* clouds = sky->AddComponent<Clouds>();
+    clouds->speed = v_.Int("/clouds/speed");
+    clouds->typesClouds = v_.Strings("/clouds/typesClouds");
+    if (clouds->typesClouds.empty()) {
+        Fail("/clouds/typesClouds: needs at least one picture");
+    }
+    const LayoutRect size = Rect("/clouds/size");
+    const nlohmann::json& positions = v_.Value("/clouds/positions");
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const auto& xy = positions[i];
+        if (!xy.is_array() || xy.size() != 2 || !xy[0].is_number() || !xy[1].is_number()) {
+            Fail("/clouds/positions: each entry is [x, y]");
+        }
+        GameObject* o = Make("Cloud" + std::to_string(i), sky,
+                             {{xy[0].get<float>(), xy[1].get<float>()}, size.size});
+        clouds->сlouds.push_back(AddImage(o, clouds->typesClouds[0]));
+    }
+}
+
+void FarmLifeBuilder::BuildWindmill() {
+    GameObject* mill = Make("Windmill", life_, Rect("/windmill/tower"));
+    AddImage(mill, "windmill");
+    GameObject* sails = Make("Sails", mill, Rect("/windmill/sails"));
+    AddImage(sails, "windmill_sails");
+    sails->AddComponent<RotateAnimation>();
+}
+
+void FarmLifeBuilder::BuildTruck() {
+    GameObject* truck = Make("Truck", life_, Rect("/truck/body"));
+    AddImage(truck, "truck");
+    auto* drive = truck->AddComponent<TruckDrive>();
+    drive->fromX = static_cast<float>(v_.Number("/truck/fromX"));
+    drive->toX = static_cast<float>(v_.Number("/truck/toX"));
+    drive->speed = static_cast<float>(v_.Number("/truck/speed"));
+    if (!(drive->toX > drive->fromX) || !(drive->speed > 0.0f)) {
+        Fail("/truck: the road runs from fromX to a larger toX at a speed above 0");
+    }
+    // Drawn over the painted wheels only while the booster spins them.
+    GameObject* wheels = Make("Wheels", truck, {{0.0f, 0.0f}, Rect("/truck/body").size});
+    AddImage(wheels, "truck_wheels_fast")->SetEnabled(false);
+    auto* animator = wheels->AddComponent<Animator>();
+    animator->Play("Rumble");
+    animator->SetEnabled(false);
+    drive->wheels = animator;
+    GameObject* bed = Make("CargoPoint", truck, {Point("/truck/cargoPoint"), {}});
+
+    // The cargo rides as its own object, kept on the truck's bed.
+    GameObject* cargo = Make("TruckCargo", life_, {{}, Rect("/truck/cargoSize").size});
+    AddImage(cargo, "truck_cargo");
+    cargo->AddComponent<FollowTruck>()->followObject = bed;
+    cargo->localPosition = truck->localPosition + bed->localPosition;
+
+    GameObject* button = scene_.Find("BoosterTruck");
+    auto* booster = button != nullptr ? button->GetComponent<BoosterTruckSpeed>() : nullptr;
+    if (booster == nullptr) {
+        throw std::logic_error("scene set-up: the world scene has no truck-speed booster");
+    }
+    booster->carWheelsAnim = animator;
+}
+
+void FarmLifeBuilder::BuildButterflies() {
+    GameObject* group = Make("Butterflies", life_);
+    auto* butterflies = group->AddComponent<Butterfly>();
+    butterflies->speed = v_.Int("/butterflies/speed");
+    const LayoutRect size = Rect("/butterflies/size");
+    const nlohmann::json& positions = v_.Value("/butterflies/positions");
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const auto& xy = positions[i];
+        if (!xy.is_array() || xy.size() != 2 || !xy[0].is_number() || !xy[1].is_number()) {
+            Fail("/butterflies/positions: each entry is [x, y]");
+        }
+        GameObject* o = Make("Butterfly" + std::to_string(i), group,
+                             {{xy[0].get<float>(), xy[1].get<float>()}, size.size});
+        butterflies->сlouds.push_back(AddImage(o, "butterfly"));
+        o->AddComponent<Animator>()->Play("Float");
+    }
+}
+
+void FarmLifeBuilder::BuildBanker() {
+    const std::string w = "/banker/worlds/" + std::to_string(world_);
+    GameObject* route = Make("BankerRoute", life_, {Point("/banker/routePosition"), {}});
+    route->localScale = Point("/banker/routeScale");
+    if (route->localScale.x <= 0.0f || route->localScale.y <= 0.0f) {
+        Fail("/banker/routeScale: both factors must be above 0");
+    }
+    GameObject* walker = Make("Banker", route, {Point("/banker/start"), {}});
+    auto* banker = walker->AddComponent<BehaviorBanker>();
+    banker->Profit = v_.Number(w + "/Profit");
+    banker->Speed = static_cast<float>(v_.Number("/banker/Speed"));
+    if (!(banker->Speed > 0.0f) || !(banker->Profit >= 0.0)) {
+        Fail("/banker: Speed must be above 0 and Profit 0 or more");
+    }
+    GameObject* figure = Make("BankerFigure", life_, Rect("/banker/figure"));
+    AddImage(figure, "banker");
+    figure->AddComponent<BankerFigure>()->banker = walker;
+    auto* animator = figure->AddComponent<Animator>();
+    // Always walking: the bob and the stepping frame, never mirrored.
+    animator->SetFloat("X", 1.0f);
+    figure->SetPosition(route->LocalMatrix().Apply(walker->localPosition));
+}
+
+void FarmLifeBuilder::BuildVisitors() {
+    // In front of the field and the workers, under the HUD: the hearts and coin labels may lean
+    // over the field's edge. Nothing here takes a tap.
+    GameObject* group = Make("Visitors", canvas_);
+    GameObject* workers = scene_.Find("Canvas/Workers");
+    if (workers == nullptr) {
+        throw std::logic_error("scene set-up: the world scene has no Canvas/Workers");
+    }
+    group->SetSiblingIndex(workers->GetSiblingIndex() + 1);
+    auto* clients = group->AddComponent<Clients>();
+    auto* queue = group->AddComponent<VisitorQueue>();
+    queue->clients = clients;
+    queue->profitPerVisit = v_.Number("/visitors/profitPerVisit");
+    queue->pauseSeconds = static_cast<float>(v_.Number("/visitors/pauseSeconds"));
+    queue->stagger = static_cast<float>(v_.Number("/visitors/stagger"));
+    if (!(queue->profitPerVisit >= 0.0) || !(queue->pauseSeconds >= 0.0f) ||
+        !(queue->stagger >= 0.0f)) {
+        Fail("/visitors: profitPerVisit, pauseSeconds and stagger must be 0 or more");
+    }
+    const LayoutRect size = Rect("/visitors/size");
+    const size_t n = v_.Count("/visitors/figures");
+    if (n < 4) {
+        Fail("/visitors/figures: needs at least the four figures that are always there");
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const std::string at = "/visitors/figures/" + std::to_string(i);
+        GameObject* o =
+            Make("Visitor" + std::to_string(i), group, {Point(at + "/position"), size.size});
+        AddImage(o, v_.String(at + "/sprite"));
+        auto* visitor = o->AddComponent<Visitor>();
+        const LayoutRect heartRect = Rect(at + "/heart");
+        GameObject* heartBack = Make("HeartBack", o, heartRect);
+        AddImage(heartBack, "heart_empty");
+        GameObject* heart = Make("Heart", heartBack, {{}, heartRect.size});
+        visitor->heart = AddImage(heart, "heart");
+        visitor->heart->fillMethod = FillMethod::Vertical;
+        visitor->heart->fillAmount = 0.0f;
+        const float seconds = static_cast<float>(v_.Number(at + "/time"));
+        if (!(seconds > 0.0f)) {
+            Fail(at + "/time: a visit lasts more than 0 s");
+        }
+        queue->visitSeconds.push_back(seconds);
+        queue->directions.push_back(Point(at + "/direction"));
+        clients->Visitors.push_back(o);
+        if (i >= 4) {
+            o->SetActive(false);
+        }
+    }
+}
+
+void FarmLifeBuilder::BuildTouchBurst() {
+    GameObject* touch = Make("TouchBurst", canvas_);
+    auto* sparks = Make("Sparkles", touch)->AddComponent<ParticleSystem>();
+    sparks->color = v_.HexColor("/touch/color");
+    sparks->burst = v_.Int("/touch/burst");
+    sparks->rate = 0.0f;
+    sparks->loop = false;
+    sparks->lifetime = static_cast<float>(v_.Number("/touch/lifetime"));
+    sparks->speed = static_cast<float>(v_.Number("/touch/speed"));
+    sparks->particleSize = static_cast<float>(v_.Number("/touch/particleSize"));
+    touch->AddComponent<Bubble>()->particle = sparks;
+}
+
+}  // namespace
+
+std::filesystem::path FarmLifeValuesFile(const std::filesystem::path& dataDir) {
+    return dataDir / "scenes" / "farmlife.json";
+}
+
+void BuildFarmLifeScene(Scene& scene, int world, const SceneValues& values) {
+    FarmLifeBuilder(scene, world, values).Build();
+}
+
+}  // namespace quillow
