@@ -1,8 +1,10 @@
 #include "app/GameDump.h"
 
 #include "app/AnalyticsDump.h"
+#include "app/DroneDump.h"
 #include "app/FarmLifeDump.h"
 #include "app/RewardsDump.h"
+#include "app/ShareDump.h"
 #include "app/StateDump.h"
 #include "app/StatsDump.h"
 #include "app/TutorialDump.h"
@@ -164,6 +166,8 @@ void AddGameDumpSections(StateDump& dump) {
     AddAnalyticsDumpSections(dump);
     AddTutorialDumpSections(dump);
     AddFarmLifeDumpSections(dump);
+    AddDroneDumpSections(dump);
+    AddShareDumpSections(dump);
 }
 
 }  // namespace quillow
