@@ -1,9 +1,11 @@
 #include "app/GameDump.h"
 
 #include "app/AnalyticsDump.h"
+#include "app/DroneDump.h"
 #include "app/FarmLifeDump.h"
 #include "app/RemoteDump.h"
 #include "app/RewardsDump.h"
+#include "app/ShareDump.h"
 #include "app/StateDump.h"
 #include "app/StatsDump.h"
 #include "app/TutorialDump.h"
@@ -166,6 +168,8 @@ void AddGameDumpSections(StateDump& dump) {
     AddAnalyticsDumpSections(dump);
     AddTutorialDumpSections(dump);
     AddFarmLifeDumpSections(dump);
+    AddDroneDumpSections(dump);
+    AddShareDumpSections(dump);
 }
 
 }  // namespace quillow

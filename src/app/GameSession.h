@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ class GameSession {
         float frameSeconds = 1.0f / 60.0f;
         // What the headless configuration server serves; none: it is offline.
         std::optional<std::string> remoteDocument;
+        // Draws the screen for the game's screen captures; the headless flat picture when empty.
+        std::function<RgbImage(Engine&)> screenCapture;
     };
 
     // Cold start in the binding's first scene, then one frame. Throws std::runtime_error when

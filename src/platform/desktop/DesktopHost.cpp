@@ -216,6 +216,7 @@ std::optional<std::string> DesktopHost::Open() {
     platform_.shareSheet = &shareSheet_;
     platform_.haptics = &haptics_;
     platform_.urlOpener = &urlOpener_;
+    platform_.appStore = &appStore_;
     platform_.deviceInfo = &deviceInfo_;
     platform_.screenCapture = screenCapture_.get();
     platform_.remoteConfig = remoteConfig_.get();
