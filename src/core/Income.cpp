@@ -1,5 +1,10 @@
 #include "core/Income.h"
 
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <limits>
+
 #include "core/GameManager.h"
 #include "core/NumberSystem.h"
 #include "core/UpdateData.h"
@@ -12,11 +17,24 @@
 namespace quillow {
 
 void Income::ChangeCoins(double coins) {
-    GameManager::In->coins += coins;
+    const double before = GameManager::In->coins;
+    double after = before + coins;
+    // The balance stays a finite number whatever is added: an overflow stops at the largest
+    // amount, and a change that is no number at all is refused.
+    if (std::isnan(after)) {
+        spdlog::warn("income: a change of {} to the balance {} is no number; refused", coins,
+                     before);
+        after = before;
+    } else if (std::isinf(after)) {
+        spdlog::warn("income: the balance {} plus {} overflows; kept at the largest amount", before,
+                     coins);
+        after = after > 0.0 ? std::numeric_limits<double>::max() : 0.0;
+    }
+    GameManager::In->coins = after;
     OutputProcessing();
     SaveManager::In->Save();
     if (Time().timeSinceLevelLoad > 3.0 && StatisticsManager::Instance != nullptr) {
-        StatisticsManager::Instance->Increase("Earned", coins);
+        StatisticsManager::Instance->Increase("Earned", std::isfinite(coins) ? coins : after - before);
     }
 }
 

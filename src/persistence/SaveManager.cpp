@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,12 @@ double ReadDouble(const PrefStore& prefs, const std::string& key) {
     if (!std::isfinite(value)) {
         spdlog::warn("saved game: \"{}\" holds \"{}\", which is not a finite number; read as 0",
                      key, text);
+        value = 0.0;
+    }
+    // Balances, experience and rates never go below 0; a negative one is damage, and would be
+    // paid out as a loss.
+    if (value < 0.0) {
+        spdlog::warn("saved game: \"{}\" holds \"{}\", which is negative; read as 0", key, text);
         value = 0.0;
     }
     return value;
@@ -112,7 +119,15 @@ void SaveManager::Save() {
 void SaveManager::LoadSave() {
     RefreshWorldKeys();
     PrefStore& prefs = *platform().prefs;
-    if (prefs.GetString(keyCoins_).empty()) {
+    // Only a world with nothing stored starts afresh: a balance lost or stored as another kind
+    // must not let the first save overwrite the levels the world still has.
+    const bool progress = prefs.HasKey(keySaveUpdates_) || prefs.HasKey(keyLvl_);
+    if (prefs.GetString(keyCoins_).empty() && progress) {
+        spdlog::warn("saved game: \"{}\" holds no balance but the world has progress; "
+                     "the balance reads as 0",
+                     keyCoins_);
+    }
+    if (prefs.GetString(keyCoins_).empty() && !progress) {
         Income::In->ChangeCoins(0.0);
         if (SoundManager::Instance != nullptr) {
             SoundManager::Instance->PlaySound(Sounds::OpenPanel);
@@ -226,8 +241,12 @@ void SaveManager::SetupOfflineEarnings() {
         return;
     }
     if (auto* bonus = game.panelOfflineEarnings->GetComponent<UIGetBonusCoins>()) {
-        bonus->FreeCoins = amount;
-        bonus->AdsCoins = 5.0 * amount;
+        // A huge stored rate must not offer an infinite amount.
+        const auto finite = [](double x) {
+            return std::min(x, std::numeric_limits<double>::max());
+        };
+        bonus->FreeCoins = finite(amount);
+        bonus->AdsCoins = finite(5.0 * amount);
         if (bonus->FreeButton != nullptr) {
             bonus->FreeButton->text = NumberSystem::Output(bonus->FreeCoins);
         }

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -49,7 +50,11 @@ std::string StatisticsManager::FormatValue(const Entry& entry) {
 void StatisticsManager::Increase(const std::string& entryName, double value) {
     for (Entry& entry : Entries) {
         if (entry.Name == entryName) {
-            entry.Value += value;
+            // A counter stays a finite number: it stops at the largest amount.
+            const double sum = entry.Value + value;
+            if (!std::isnan(sum)) {
+                entry.Value = std::min(sum, std::numeric_limits<double>::max());
+            }
             return;
         }
     }
@@ -83,6 +88,12 @@ void StatisticsManager::Load() {
         if (!NumberSystem::TryParseGeneral(text, value)) {
             spdlog::warn("statistics: stored \"{}\" is not a number (\"{}\"); it counts from 0",
                          key, text);
+        } else if (!std::isfinite(value) || value < 0.0) {
+            // Counters only grow from 0; an infinite one would be stored back for good.
+            spdlog::warn("statistics: stored \"{}\" holds \"{}\", which no counter can reach; it "
+                         "counts from 0",
+                         key, text);
+            value = 0.0;
         }
         entry.Value = value;
     }
