@@ -4,10 +4,13 @@
 #include <spdlog/spdlog.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/FormatTool.h"
@@ -33,17 +36,43 @@ void LogToStandardError(spdlog::level::level_enum level) {
     spdlog::set_default_logger(logger);
 }
 
+// TEXT as a whole number made of decimal digits only, when it fits T.
+template <typename T>
+std::optional<T> Digits(std::string_view text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    if (text.empty() || text.front() < '0' || text.front() > '9') {
+        return std::nullopt;
+    }
+    const auto parsed = std::from_chars(text.data(), end, value);
+    if (parsed.ec != std::errc() || parsed.ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A seed is a whole number from 0 to 2^64 - 1; anything else would be wrapped or cut silently.
+const CLI::Validator kSeedText(
+    [](const std::string& text) {
+        return Digits<uint64_t>(text) ? std::string()
+                                      : "\"" + text + "\" is not a whole number from 0 to " +
+                                            std::to_string(UINT64_MAX);
+    },
+    "SEED");
+
 #ifdef QUILLOW_HAS_DESKTOP_GAME
 // Reads "WxH" with both sides between 16 and 8192 pixels.
 std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
-    int w = 0;
-    int h = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 8192 ||
-        h > 8192) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) {
         return std::nullopt;
     }
-    return std::make_pair(w, h);
+    const auto w = Digits<int>(std::string_view(text).substr(0, x));
+    const auto h = Digits<int>(std::string_view(text).substr(x + 1));
+    if (!w || !h || *w < 16 || *h < 16 || *w > 8192 || *h > 8192) {
+        return std::nullopt;
+    }
+    return std::make_pair(*w, *h);
 }
 
 int RunShot(const std::filesystem::path& assets, const std::string& out,
@@ -134,7 +163,7 @@ int RunCli(int argc, char** argv) {
     std::optional<uint64_t> playSeed;
     app.add_option("--data-dir", playDataDir,
                    "Folder of the save (default: the user's data folder)");
-    app.add_option("--seed", playSeed, "Seed of the random source");
+    app.add_option("--seed", playSeed, "Seed of the random source")->check(kSeedText);
     std::optional<std::string> playConfigUrl;
     app.add_option("--config-url", playConfigUrl,
                    "https:// address of the configuration document (default: the game data's; "
@@ -149,7 +178,7 @@ int RunCli(int argc, char** argv) {
     scriptCommand->add_option(
         "--data-dir", scriptDataDir,
         "Folder of the save, kept afterwards (default: a temporary folder, removed at the end)");
-    scriptCommand->add_option("--seed", script.seed, "Seed of the random source");
+    scriptCommand->add_option("--seed", script.seed, "Seed of the random source")->check(kSeedText);
     scriptCommand->add_option("--start", script.start,
                               "Local wall-clock time at start, YYYY-MM-DDTHH:MM:SS (default: now)");
     scriptCommand->add_option("--fps", script.fps, "Fixed frame rate (default 60)")
@@ -177,7 +206,7 @@ int RunCli(int argc, char** argv) {
     shotCommand->add_option("--size", shotSize, "Picture size WIDTHxHEIGHT (default 540x960)");
     shotCommand->add_option("--data-dir", shotDataDir,
                             "Folder of the save, kept afterwards (default: a temporary folder)");
-    shotCommand->add_option("--seed", shot.seed, "Seed of the random source");
+    shotCommand->add_option("--seed", shot.seed, "Seed of the random source")->check(kSeedText);
     shotCommand->add_option("--remote", shot.remoteFile,
                             "A configuration document the configuration server serves");
 #endif

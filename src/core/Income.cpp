@@ -34,7 +34,8 @@ void Income::ChangeCoins(double coins) {
     OutputProcessing();
     SaveManager::In->Save();
     if (Time().timeSinceLevelLoad > 3.0 && StatisticsManager::Instance != nullptr) {
-        StatisticsManager::Instance->Increase("Earned", std::isfinite(coins) ? coins : after - before);
+        StatisticsManager::Instance->Increase("Earned",
+                                              std::isfinite(coins) ? coins : after - before);
     }
 }
 

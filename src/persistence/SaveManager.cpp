@@ -123,9 +123,10 @@ void SaveManager::LoadSave() {
     // must not let the first save overwrite the levels the world still has.
     const bool progress = prefs.HasKey(keySaveUpdates_) || prefs.HasKey(keyLvl_);
     if (prefs.GetString(keyCoins_).empty() && progress) {
-        spdlog::warn("saved game: \"{}\" holds no balance but the world has progress; "
-                     "the balance reads as 0",
-                     keyCoins_);
+        spdlog::warn(
+            "saved game: \"{}\" holds no balance but the world has progress; "
+            "the balance reads as 0",
+            keyCoins_);
     }
     if (prefs.GetString(keyCoins_).empty() && !progress) {
         Income::In->ChangeCoins(0.0);
@@ -216,7 +217,12 @@ void SaveManager::SetupOfflineEarnings() {
         TimeBoostOffline::In->TimeDifference = seconds;
     }
     timeDifference = seconds;
-    const int storedBoost = prefs.GetInt("TimeBoostOffline");
+    int storedBoost = prefs.GetInt("TimeBoostOffline");
+    if (storedBoost < 0) {
+        spdlog::warn("saved game: \"TimeBoostOffline\" holds {}, which is negative; read as 0",
+                     storedBoost);
+        storedBoost = 0;
+    }
     TimeBoostOffline::ClosedSeconds = storedBoost;
 
     GameManager& game = *GameManager::In;

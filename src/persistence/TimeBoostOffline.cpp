@@ -1,6 +1,9 @@
 #include "persistence/TimeBoostOffline.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "ads/AdsManager.h"
@@ -11,9 +14,22 @@
 
 namespace quillow {
 
+namespace {
+
+// SECONDS taken from a count of whole seconds, worked out wide so that a time away of centuries
+// (a damaged quit time) or a damaged stock cannot wrap around; the result stays an int.
+int SecondsLess(int count, double seconds) {
+    const double whole = std::isfinite(seconds) ? std::clamp(std::trunc(seconds), -4e9, 4e9) : 0.0;
+    const int64_t left = int64_t{count} - static_cast<int64_t>(whole);
+    return static_cast<int>(std::clamp<int64_t>(left, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 void TimeBoostOffline::Start() {
     timeStart = platform().clock->Now();
-    ClosedSeconds -= static_cast<int>(TimeDifference);
+    ClosedSeconds = SecondsLess(ClosedSeconds, TimeDifference);
     // A restored stock near the cap must not let another video waste its hours.
     CheckStatusButton();
 }
@@ -26,7 +42,7 @@ void TimeBoostOffline::UpSpeedBoost() {
 
 void TimeBoostOffline::RestartCountdown() {
     timeStart = platform().clock->Now();
-    ClosedSeconds -= static_cast<int>(TimeDifference);
+    ClosedSeconds = SecondsLess(ClosedSeconds, TimeDifference);
     Refresh();
 }
 
@@ -36,7 +52,7 @@ void TimeBoostOffline::Update() {
 
 void TimeBoostOffline::Refresh() {
     currentTimer = platform().clock->Now().SecondsSince(timeStart);
-    const int remaining = ClosedSeconds - static_cast<int>(currentTimer);
+    const int remaining = SecondsLess(ClosedSeconds, currentTimer);
     TotalSecons = std::clamp(remaining, 0, maxTime);
     // Locked near the cap, the control opens again once the stock has run down far enough for
     // another video to fit under it; otherwise it would stay locked for as long as the game runs.
@@ -57,7 +73,7 @@ void TimeBoostOffline::Refresh() {
 
 void TimeBoostOffline::OnVideoWatched() {
     timeStart = platform().clock->Now();
-    ClosedSeconds = TotalSecons + addedSeconds;
+    ClosedSeconds = SecondsLess(TotalSecons, -static_cast<double>(addedSeconds));
     CheckStatusButton();
     Refresh();
     // The stock is stored only with the game; a quit before the next coin change would lose the

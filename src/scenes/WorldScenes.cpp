@@ -462,6 +462,10 @@ void Builder::BuildRoot() {
     auto* save = root->AddComponent<SaveManager>();
     save->canNotSave = v_.Bool("/game/canNotSave");
     game->coins = v_.Number("/game/coins");
+    if (game->coins < 0.0) {
+        throw std::runtime_error("scene values: " + v_.file().string() +
+                                 ": /game/coins: a starting balance cannot be negative");
+    }
     game->SpeedBoost = static_cast<float>(v_.Number("/game/SpeedBoost"));
     game->GrowBoost = static_cast<float>(v_.Number("/game/GrowBoost"));
     game->tutorial = tutorial_;

@@ -90,9 +90,10 @@ void StatisticsManager::Load() {
                          key, text);
         } else if (!std::isfinite(value) || value < 0.0) {
             // Counters only grow from 0; an infinite one would be stored back for good.
-            spdlog::warn("statistics: stored \"{}\" holds \"{}\", which no counter can reach; it "
-                         "counts from 0",
-                         key, text);
+            spdlog::warn(
+                "statistics: stored \"{}\" holds \"{}\", which no counter can reach; it "
+                "counts from 0",
+                key, text);
             value = 0.0;
         }
         entry.Value = value;

@@ -49,5 +49,31 @@ TEST(CliTest, EveryCommandHasHelpAndUsageErrorsExitWithTwo) {
     EXPECT_EQ(RunQuillow({"juggle"}).status, 2);
 }
 
+TEST(CliTest, AnOptionValueOutOfItsRangeIsRefusedBeforeAnythingRuns) {
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {
+        {{"script", "-", "--fps", "1e3"}, "--fps"},
+        {{"script", "-", "--fps", "99999999999999999999"}, "--fps"},
+        {{"script", "-", "--seed", "-1"}, "--seed"},
+        {{"script", "-", "--seed", "18446744073709551616"}, "--seed"},
+        {{"script", "-", "--seed", "+5"}, "--seed"},
+        {{"script", "-", "--start", "2024-02-30T00:00:00"}, "--start"},
+        {{"script", "-", "--start", "99999-01-01T00:00:00"}, "--start"},
+        {{"shot", "out.png", "--size", "4294967312x16"}, "--size"},
+        {{"shot", "out.png", "--size", " 16x16"}, "--size"},
+        {{"shot", "out.png", "--size", "16x16 "}, "--size"},
+        {{"shot", "out.png", "--size", "8193x16"}, "--size"},
+        {{"shot", "out.png", "--seed", "99999999999999999999999"}, "--seed"},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunQuillow(c.args, "");
+        EXPECT_EQ(r.status, 2) << c.args[2] << " " << c.args[3];
+        EXPECT_EQ(r.out, "") << c.args[3];
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.args[3] << ": " << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace quillow

@@ -107,7 +107,9 @@ std::vector<PrefValue> HostileValues() {
         std::string("1.79769313486231e+308"),
         std::string("ünïcødé ✓ 金"),
         std::string("\xff\xfe\x80"),
-        std::string("1\0" "2", 3),
+        std::string("1\0"
+                    "2",
+                    3),
         std::string(100'000, '9'),
         std::string(100'000, 'x'),
         std::string("0PROFIT=2147483648,0WORKER=-5,0FIELD=x,1PROFIT=99999999,2FIELD=,=,,=3"),
@@ -263,8 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Version", "QuitTime", "OfflineEarningsOneSecond", "TimeBoostOffline",
                       "TutorialStep", "QuillowTutorial", "RatePressed", "SharedBefore", "MusicOn",
                       "SoundOn", "VibrationOn", "NotificationOn", "StatisticksPlaytime",
-                      "StatisticksEarned", "StatisticksUpgrades", "ABTEST",
-                      "ABTestCurrentCohort"),
+                      "StatisticksEarned", "StatisticksUpgrades", "ABTEST", "ABTestCurrentCohort"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         std::string name;
         for (const char* c = info.param; *c != '\0'; ++c) {

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "helpers/SceneValuesFixture.h"
+
+// Every number of every scene values file, replaced in turn by values the file's author never
+// meant: the first world either refuses to load, naming the file, or loads and plays on with a
+// finite, non-negative balance. Nothing may crash, hang, or throw once the world runs.
+
+namespace quillow {
+namespace {
+
+class SceneValuesSweepTest : public SceneValuesFixture,
+                             public ::testing::WithParamInterface<const char*> {};
+
+void NumbersIn(const nlohmann::json& node, const nlohmann::json::json_pointer& at, bool inValue,
+               std::vector<nlohmann::json::json_pointer>& out) {
+    if (node.is_object()) {
+        for (const auto& [key, child] : node.items()) {
+            NumbersIn(child, at / key, inValue || key == "value", out);
+        }
+    } else if (node.is_array()) {
+        for (size_t i = 0; i < node.size(); ++i) {
+            NumbersIn(node[i], at / i, inValue, out);
+        }
+    } else if (node.is_number() && inValue) {
+        out.push_back(at);
+    }
+}
+
+TEST_P(SceneValuesSweepTest, ASpoiledNumberFailsTheLoadOrPlaysOn) {
+    const std::string file = GetParam();
+    std::ifstream in(SourceScenes() / file);
+    const nlohmann::json original = nlohmann::json::parse(in);
+    std::vector<nlohmann::json::json_pointer> numbers;
+    NumbersIn(original, nlohmann::json::json_pointer(), false, numbers);
+    ASSERT_FALSE(numbers.empty());
+    const nlohmann::json spoilers[] = {-1, 0, 0.5, 1e9, 1e308, -1e308};
+    for (const auto& pointer : numbers) {
+        for (const nlohmann::json& spoiler : spoilers) {
+            nlohmann::json spoiled = original;
+            spoiled[pointer] = spoiler;
+            std::ofstream(Values(file)) << spoiled.dump();
+            const std::string what = file + pointer.to_string() + " = " + spoiler.dump();
+            SCOPED_TRACE(what);
+            HeadlessHost host;
+            ResetGameStatics();
+            RegisterWorldScenes(host.engine(), dir_);
+            bool loaded = false;
+            try {
+                host.engine().LoadScene("Factory0");
+                loaded = true;
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+            }
+            if (loaded) {
+                const auto began = std::chrono::steady_clock::now();
+                EXPECT_NO_THROW(host.RunSeconds(3.0));
+                EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+                const double coins = GameManager::In != nullptr ? GameManager::In->coins : -1.0;
+                EXPECT_TRUE(std::isfinite(coins) && coins >= 0.0) << "balance " << coins;
+            }
+            host.engine().UnloadScene();
+            ResetGameStatics();
+        }
+        std::ofstream(Values(file)) << original.dump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SceneValuesSweepTest,
+                         ::testing::Values("analytics.json", "boosters.json", "config.json",
+                                           "drone.json", "farmlife.json", "rewards.json",
+                                           "share.json", "stats.json", "tutorial.json",
+                                           "world.json"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             const std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
+}  // namespace quillow
