@@ -1,6 +1,7 @@
 #include "app/GameDump.h"
 
 #include "app/AnalyticsDump.h"
+#include "app/DevToolsDump.h"
 #include "app/FarmLifeDump.h"
 #include "app/RewardsDump.h"
 #include "app/StateDump.h"
@@ -164,6 +165,7 @@ void AddGameDumpSections(StateDump& dump) {
     AddAnalyticsDumpSections(dump);
     AddTutorialDumpSections(dump);
     AddFarmLifeDumpSections(dump);
+    AddDevToolsDumpSections(dump);
 }
 
 }  // namespace quillow

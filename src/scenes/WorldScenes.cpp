@@ -31,6 +31,7 @@
 #include "platform/Ui.h"
 #include "scenes/AnalyticsScene.h"
 #include "scenes/BoostersScene.h"
+#include "scenes/DevToolsScene.h"
 #include "scenes/FarmLifeScene.h"
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
@@ -521,6 +522,7 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildFarmLifeScene(scene, world, SceneValues::Load(FarmLifeValuesFile(dataDir)));
             BuildAnalyticsScene(scene, SceneValues::Load(AnalyticsValuesFile(dataDir)));
             BuildTutorialScene(scene, SceneValues::Load(TutorialValuesFile(dataDir)));
+            BuildDevToolsScene(scene, SceneValues::Load(DevToolsValuesFile(dataDir)));
         });
     }
 }

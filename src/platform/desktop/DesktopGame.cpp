@@ -118,6 +118,8 @@ bool RenderSceneToPng(Engine& engine, const std::filesystem::path& assetsDir, in
         CameraEffects effects(renderer);
         effects.Draw(drawer, *scene, engine.time().unscaledTime,
                      Letterbox::Fit(static_cast<float>(width), static_cast<float>(height)));
+        engine.gui().RunPass(width, height);
+        drawer.DrawGui(engine.gui());
         SDL_RenderFlush(renderer);
     }
     SDL_DestroyRenderer(renderer);
