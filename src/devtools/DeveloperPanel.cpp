@@ -42,9 +42,9 @@ void DeveloperPanel::OnClick_TestReminders() {
         return;
     }
     notifications->OnClick_SendTestNotification();
-    SetText(statusLabel, Fill(textRemindersDone,
-                              std::to_string(MyNotificationsManager::kTestFirstSeconds),
-                              std::to_string(MyNotificationsManager::kTestSecondSeconds)));
+    SetText(statusLabel,
+            Fill(textRemindersDone, std::to_string(MyNotificationsManager::kTestFirstSeconds),
+                 std::to_string(MyNotificationsManager::kTestSecondSeconds)));
     Refresh();
 }
 

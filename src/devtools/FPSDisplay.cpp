@@ -95,8 +95,7 @@ void FPSDisplay::OnDisable() {
 std::string FPSDisplay::LabelText() const {
     const float milliseconds = deltaTime * 1000.0f;
     // Before the first frame the rate is unbounded, as a division by zero would give.
-    const float rate =
-        deltaTime > 0.0f ? 1.0f / deltaTime : std::numeric_limits<float>::infinity();
+    const float rate = deltaTime > 0.0f ? 1.0f / deltaTime : std::numeric_limits<float>::infinity();
     return FormatFixed(milliseconds, 1) + " ms (" + FormatFixed(rate, 0) + " fps)";
 }
 

@@ -145,7 +145,8 @@ void DevToolsBuilder::Build() {
     tools->textDelete = v_.String("/developerPanel/delete");
     tools->textDeleteArmed = v_.String("/developerPanel/deleteArmed");
     tools->textDeleteWarning = v_.String("/developerPanel/deleteWarning");
-    Button* reminders = RowControl(window, "ButtonReminders", 0, "btn_blue", &tools->remindersLabel);
+    Button* reminders =
+        RowControl(window, "ButtonReminders", 0, "btn_blue", &tools->remindersLabel);
     reminders->AddListener([tools] { tools->OnClick_TestReminders(); });
     tools->fpsButton = RowControl(window, "ButtonFps", 1, "btn_blue", &tools->fpsLabel);
     tools->fpsButton->AddListener([tools] { tools->OnClick_ToggleFps(); });

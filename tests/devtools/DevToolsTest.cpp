@@ -30,8 +30,8 @@ class GateTest : public ::testing::Test {
         host.engine().RegisterScene("Gates", [this](Scene& scene) {
             panel = scene.CreateObject("Panel", nullptr);
             panel->SetActive(false);
-            developer = scene.CreateObject("DeveloperGate", nullptr)
-                            ->AddComponent<HiddenDeveloperPanel>();
+            developer =
+                scene.CreateObject("DeveloperGate", nullptr)->AddComponent<HiddenDeveloperPanel>();
             developer->testPanel = panel;
             tester = scene.CreateObject("TestGate", nullptr)->AddComponent<OpenTestPanel>();
             tester->testPanel = panel;
@@ -74,13 +74,13 @@ TEST_F(GateTest, OnlyTheWholeCodeSinceTheLastResetOpensThePanel) {
         bool opens;
     };
     const Case cases[] = {
-        {"311223", true},
-        {"31122", false},      // a prefix
-        {"1311223", false},    // one wrong digit first
-        {"1311223r", false},   // the reset alone opens nothing
-        {"2r311223", true},    // a wrong digit, the reset, then the code
-        {"3311223", false},    // the code after a right first digit tapped twice
-        {"31r311223", true},   // a reset in the middle of an entry starts it over
+        {"311223", true},     // the code itself
+        {"31122", false},     // a prefix
+        {"1311223", false},   // one wrong digit first
+        {"1311223r", false},  // the reset alone opens nothing
+        {"2r311223", true},   // a wrong digit, the reset, then the code
+        {"3311223", false},   // the code after a right first digit tapped twice
+        {"31r311223", true},  // a reset in the middle of an entry starts it over
         {"311r223", false},
     };
     for (const Case& c : cases) {
@@ -152,12 +152,21 @@ TEST(FormatFixedTest, RoundsOnSevenSignificantDigitsHalfAwayFromZero) {
         const char* text;
     };
     const Case cases[] = {
-        {16.666666f, 1, "16.7"},   {16.65f, 1, "16.7"},  // 16.6499996... is 16.65000 in 7 digits
-        {16.64f, 1, "16.6"},       {60.00004f, 0, "60"},    {59.5f, 0, "60"},
-        {9.96f, 1, "10.0"},        {0.04f, 1, "0.0"},       {0.05f, 1, "0.1"},
-        {-0.04f, 1, "0.0"},        {-2.25f, 1, "-2.3"},     {0.0f, 1, "0.0"},
-        {1e-12f, 0, "0"},          {123456789.0f, 0, "123456800"},
-        {333.3333f, 0, "333"},     {1000.0f, 1, "1000.0"},
+        {16.666666f, 1, "16.7"},
+        {16.65f, 1, "16.7"},  // 16.6499996... is 16.65000 in 7 digits
+        {16.64f, 1, "16.6"},
+        {60.00004f, 0, "60"},
+        {59.5f, 0, "60"},
+        {9.96f, 1, "10.0"},
+        {0.04f, 1, "0.0"},
+        {0.05f, 1, "0.1"},
+        {-0.04f, 1, "0.0"},
+        {-2.25f, 1, "-2.3"},
+        {0.0f, 1, "0.0"},
+        {1e-12f, 0, "0"},
+        {123456789.0f, 0, "123456800"},
+        {333.3333f, 0, "333"},
+        {1000.0f, 1, "1000.0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value << " / " << c.decimals;

@@ -25,8 +25,8 @@ class DevToolsWorldTest : public WorldFixture {
     // Taps the code on a gate's zones through the pointer, as a finger would; "r" is the reset.
     void TapCode(const std::string& gate, const std::string& code = "311223") {
         for (char digit : code) {
-            host.Tap(Find(gate + (digit == 'r' ? std::string("/Reset")
-                                               : "/Digit" + std::string(1, digit))));
+            host.Tap(Find(
+                gate + (digit == 'r' ? std::string("/Reset") : "/Digit" + std::string(1, digit))));
         }
     }
     void TapControl(const std::string& path) { host.Tap(Find(path)); }
