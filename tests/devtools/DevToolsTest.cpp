@@ -85,11 +85,11 @@ TEST_F(GateTest, OnlyTheWholeCodeSinceTheLastResetOpensThePanel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.taps);
-        for (auto* gateOpens : {static_cast<void*>(developer), static_cast<void*>(tester)}) {
+        for (bool developers : {true, false}) {
             panel->SetActive(false);
             developer->OnClick_ResetInputPass();
             tester->OnClick_ResetInputPass();
-            if (gateOpens == developer) {
+            if (developers) {
                 Tap(*developer, c.taps);
             } else {
                 Tap(*tester, c.taps);
