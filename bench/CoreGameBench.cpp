@@ -58,6 +58,7 @@ void BM_FullFarmFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["workers"] = static_cast<double>(GameManager::In->SetupWorld->Workers.size());
+    state.counters["components"] = static_cast<double>(farm.host.engine().liveComponents());
     state.counters["commits/frame"] =
         static_cast<double>(farm.host.prefs().CommitCount() - commitsBefore) /
         static_cast<double>(frames);

@@ -57,6 +57,11 @@ struct ComponentState {
     bool enabledCalled = false;  // OnEnable ran and OnDisable has not since
     bool started = false;
     bool destroyed = false;
+    // Cleared the first time the base class's empty Update or LateUpdate runs: a component that
+    // does not override the step is skipped from then on, so the frame only visits the components
+    // that do work in it.
+    bool updates = true;
+    bool lateUpdates = true;
     uint64_t serial = 0;  // creation order across the whole process
 };
 
@@ -78,8 +83,9 @@ class Component {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // Overrides never call these bases: the base marks the component as one without the step.
+    virtual void Update() { state_.updates = false; }
+    virtual void LateUpdate() { state_.lateUpdates = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}

@@ -220,7 +220,7 @@ void Engine::Frame(float seconds) {
 
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c != nullptr && c->state().started && c->isActiveAndEnabled()) {
+        if (c != nullptr && c->state().updates && c->state().started && c->isActiveAndEnabled()) {
             c->Update();
         }
     }
@@ -231,7 +231,8 @@ void Engine::Frame(float seconds) {
 
     for (size_t i = 0; i < count && i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c != nullptr && c->state().started && c->isActiveAndEnabled()) {
+        if (c != nullptr && c->state().lateUpdates && c->state().started &&
+            c->isActiveAndEnabled()) {
             c->LateUpdate();
         }
     }
@@ -316,6 +317,7 @@ GameObject* Engine::Instantiate(const GameObject& source, GameObject* parent, Ve
     }
     GameObject* raw = copy.get();
     raw->parent_ = parent;
+    GameObject::ActivationChanged();
     if (parent != nullptr) {
         parent->children_.push_back(std::move(copy));
     } else {

@@ -59,6 +59,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     auto owned = std::move(from[index]);
     from.erase(from.begin() + index);
     parent_ = newParent;
+    ActivationChanged();
     auto& to = parent_ ? parent_->children_ : scene_->roots_;
     to.push_back(std::move(owned));
     if (worldPositionStays) {
@@ -117,13 +118,16 @@ std::string GameObject::Path() const {
     return parent_->Path() + "/" + name;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o != nullptr; o = o->parent_) {
-        if (!o->active_) {
-            return false;
-        }
+bool GameObject::chainActive() const {
+    if (cachedEpoch_ != activationEpoch_) {
+        cachedChainActive_ = active_ && (parent_ == nullptr || parent_->chainActive());
+        cachedEpoch_ = activationEpoch_;
     }
-    return !destroyed_;
+    return cachedChainActive_;
+}
+
+bool GameObject::activeInHierarchy() const {
+    return chainActive() && !destroyed_;
 }
 
 void GameObject::SetActive(bool value) {
@@ -132,6 +136,7 @@ void GameObject::SetActive(bool value) {
     }
     const bool wasActive = activeInHierarchy();
     active_ = value;
+    ActivationChanged();
     const bool nowActive = activeInHierarchy();
     if (wasActive != nowActive && scene_ != nullptr) {
         scene_->engine().ActivationChanged(this, nowActive);

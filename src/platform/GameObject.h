@@ -116,17 +116,30 @@ class GameObject {
     void AttachComponent(std::unique_ptr<Component> component);
 
     // Raw building steps for the engine's clone: no lifecycle calls.
-    void SetActiveRaw(bool value) { active_ = value; }
+    void SetActiveRaw(bool value) {
+        active_ = value;
+        ActivationChanged();
+    }
     void SetSceneRaw(Scene* scene) { scene_ = scene; }
     void PushComponentRaw(std::unique_ptr<Component> c) { components_.push_back(std::move(c)); }
     void PushChildRaw(std::unique_ptr<GameObject> child) {
         child->parent_ = this;
         children_.push_back(std::move(child));
+        ActivationChanged();
     }
 
   private:
     friend class Scene;
     friend class Engine;
+
+    // Whether this object and every ancestor are active, without the destroyed check. Cached
+    // until any object's active flag or parent changes anywhere: the frame asks this of every
+    // component several times, and walking the parent chain each time dominated a farm frame.
+    bool chainActive() const;
+    static void ActivationChanged() { ++activationEpoch_; }
+    static inline uint64_t activationEpoch_ = 1;
+    mutable uint64_t cachedEpoch_ = 0;
+    mutable bool cachedChainActive_ = false;
 
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;

@@ -19,6 +19,7 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
     GameObject* raw = owned.get();
     raw->scene_ = this;
     raw->parent_ = parent;
+    GameObject::ActivationChanged();
     if (parent != nullptr) {
         raw->isTemplate_ = parent->isTemplate_;
         parent->children_.push_back(std::move(owned));

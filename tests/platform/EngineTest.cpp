@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/Engine.h"
 #include "platform/headless/HeadlessHost.h"
 
@@ -186,6 +189,69 @@ TEST_F(EngineTest, InstantiateClonesATemplateWithItsReferencesRemapped) {
     EXPECT_NE(holder->part, s.FindTemplate("Worker")->GetChild(0));
     EXPECT_EQ(log, (std::vector<std::string>{"w.Awake", "w.OnEnable"}));
     EXPECT_EQ(s.Find("Field/Worker/Hat"), holder->part);
+}
+
+// Activity is cached between changes; every kind of change must reach the grandchild.
+TEST_F(EngineTest, AGrandchildFollowsEveryChangeOfItsAncestorsActivity) {
+    host.engine().RegisterScene("A", [](Scene& s) {
+        auto* top = s.CreateObject("Top");
+        auto* mid = s.CreateObject("Mid", top);
+        s.CreateObject("Leaf", mid)->AddComponent<Recorder>()->label = "leaf";
+        s.CreateObject("Off")->SetActive(false);
+    });
+    host.engine().LoadScene("A");
+    Scene& scene = *host.engine().scene();
+    GameObject* top = scene.Find("Top");
+    GameObject* mid = scene.Find("Top/Mid");
+    GameObject* leaf = scene.Find("Top/Mid/Leaf");
+    GameObject* off = scene.Find("Off");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool active;
+    };
+    const std::vector<Step> steps = {
+        {"as built", [] {}, true},
+        {"grandparent hidden", [&] { top->SetActive(false); }, false},
+        {"grandparent shown", [&] { top->SetActive(true); }, true},
+        {"parent moved under a hidden object", [&] { mid->SetParent(off); }, false},
+        {"that object shown", [&] { off->SetActive(true); }, true},
+        {"parent hidden", [&] { mid->SetActive(false); }, false},
+        {"parent shown and moved back",
+         [&] {
+             mid->SetActive(true);
+             mid->SetParent(top);
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        log.clear();
+        host.Frame();
+        EXPECT_EQ(leaf->activeInHierarchy(), step.active);
+        const bool updated = std::find(log.begin(), log.end(), "leaf.Update") != log.end();
+        EXPECT_EQ(updated, step.active);
+    }
+}
+
+// The frame skips components without their own Update, never one that has it.
+class LateOnly : public Behaviour<LateOnly> {
+  public:
+    int lateUpdates = 0;
+    void LateUpdate() override { ++lateUpdates; }
+};
+
+TEST_F(EngineTest, AComponentWithOnlyALateStepGetsItEveryFrame) {
+    host.engine().RegisterScene("A",
+                                [](Scene& s) { s.CreateObject("X")->AddComponent<LateOnly>(); });
+    host.engine().LoadScene("A");
+    auto* late = host.engine().scene()->Find("X")->GetComponent<LateOnly>();
+    for (int i = 0; i < 3; ++i) {
+        host.Frame();
+    }
+    EXPECT_EQ(late->lateUpdates, 3);
+    EXPECT_FALSE(late->state().updates);
 }
 
 TEST_F(EngineTest, FindByNameOrPathAndSiblingOrder) {
