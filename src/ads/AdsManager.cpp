@@ -8,6 +8,7 @@
 #include "analytics/AnalyticsManager.h"
 #include "boosters/Timer.h"
 #include "core/GameManager.h"
+#include "farm/Drone.h"
 #include "panels/MoveToCoinsTopPanel.h"
 #include "panels/UIGetBonusCoins.h"
 #include "persistence/TimeBoostOffline.h"
@@ -197,6 +198,9 @@ void AdsManager::PayVideo() {
             }
             break;
         case VideoType::Drone:
+            if (Drone::In != nullptr) {
+                Drone::In->GetAdsReward();
+            }
             HideDronePanel();
             break;
         case VideoType::TimeBoostOffline:
@@ -222,6 +226,9 @@ void AdsManager::PayFree() {
             }
             break;
         case VideoType::Drone:
+            if (Drone::In != nullptr) {
+                Drone::In->GetFreeReward();
+            }
             HideDronePanel();
             break;
         case VideoType::ReloadBoosters:

@@ -56,7 +56,12 @@ int RunShot(const std::filesystem::path& assets, const std::string& out,
     }
     const GameBinding game = QuillowGame(assets);
     try {
-        const GameSession::Options sessionOptions = SessionOptionsFor(options);
+        GameSession::Options sessionOptions = SessionOptionsFor(options);
+        // A screenshot the game takes (the share's) is the screen as this shot draws it.
+        sessionOptions.screenCapture = [assets, width = pixels->first,
+                                        height = pixels->second](Engine& engine) {
+            return RenderSceneToImage(engine, assets, width, height, nullptr).value_or(RgbImage{});
+        };
         std::optional<Script> script;
         if (!options.file.empty()) {
             script = LoadScript(options.file, std::cin);

@@ -2,8 +2,10 @@
 
 #include "app/AnalyticsDump.h"
 #include "app/DevToolsDump.h"
+#include "app/DroneDump.h"
 #include "app/FarmLifeDump.h"
 #include "app/RewardsDump.h"
+#include "app/ShareDump.h"
 #include "app/StateDump.h"
 #include "app/StatsDump.h"
 #include "app/TutorialDump.h"
@@ -165,6 +167,8 @@ void AddGameDumpSections(StateDump& dump) {
     AddAnalyticsDumpSections(dump);
     AddTutorialDumpSections(dump);
     AddFarmLifeDumpSections(dump);
+    AddDroneDumpSections(dump);
+    AddShareDumpSections(dump);
     AddDevToolsDumpSections(dump);
 }
 

@@ -85,6 +85,9 @@ void GameSession::Start(LocalTime now) {
     host_ = std::make_unique<HeadlessHost>(std::move(hostOptions));
     host_->ads.outcome = videoOutcome_;
     host_->notifications.scheduled = pendingReminders_;
+    if (options_.screenCapture) {
+        host_->screenCapture.source = [this] { return options_.screenCapture(host_->engine()); };
+    }
     game_.registerScenes(host_->engine());
     host_->engine().LoadScene(game_.firstScene);
     host_->Frame();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ class GameSession {
         uint64_t seed = 1;
         LocalTime start;
         float frameSeconds = 1.0f / 60.0f;
+        // Draws the screen for the game's screen captures; the headless flat picture when empty.
+        std::function<RgbImage(Engine&)> screenCapture;
     };
 
     // Cold start in the binding's first scene, then one frame. Throws std::runtime_error when

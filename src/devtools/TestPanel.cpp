@@ -3,6 +3,7 @@
 #include "analytics/AnalyticsManager.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
+#include "services/RateMe.h"
 #include "services/SoundManager.h"
 
 namespace quillow {
@@ -13,6 +14,13 @@ void Play(Sounds sound) {
     if (SoundManager::Instance != nullptr) {
         SoundManager::Instance->PlaySound(sound);
     }
+}
+
+std::string Fill(std::string text, const std::string& value) {
+    if (const size_t at = text.find("{0}"); at != std::string::npos) {
+        text.replace(at, 3, value);
+    }
+    return text;
 }
 
 }  // namespace
@@ -26,11 +34,19 @@ void TestPanel::OnClick_SendEvent(size_t index) {
         return;
     }
     AnalyticsManager::In->OnClick_SendEvent(events[index]);
-    std::string text = textSent;
-    if (const size_t at = text.find("{0}"); at != std::string::npos) {
-        text.replace(at, 3, events[index]);
+    Status(Fill(textSent, events[index]));
+}
+
+void TestPanel::OnClick_StoreLink(int number) {
+    if (rateMe == nullptr || number < 1 || number > 5) {
+        return;
     }
-    Status(text);
+    Play(Sounds::ButtonClick);
+    void (RateMe::*links[5])() = {&RateMe::OnClick_TestRateLink1, &RateMe::OnClick_TestRateLink2,
+                                  &RateMe::OnClick_TestRateLink3, &RateMe::OnClick_TestRateLink4,
+                                  &RateMe::OnClick_TestRateLink5};
+    (rateMe->*links[number - 1])();
+    Status(Fill(textOpened, std::to_string(number)));
 }
 
 void TestPanel::OnClick_Close() {

@@ -25,6 +25,7 @@ class Platform {
     ShareSheet* shareSheet = nullptr;
     Haptics* haptics = nullptr;
     UrlOpener* urlOpener = nullptr;
+    AppStore* appStore = nullptr;
     DeviceInfo* deviceInfo = nullptr;
     ScreenCapture* screenCapture = nullptr;
     // Set by a back end that wants the process to end (the game asked to quit).

@@ -127,6 +127,18 @@ class UrlOpener {
     virtual bool Open(const std::string& url) = 0;
 };
 
+// The application's identifier on the stores; a build setting.
+inline constexpr const char* kApplicationId = "com.quillow.farm";
+
+// The store the game is installed from: the game's identifier there, and its pages, given as
+// store addresses ("market://details?id=...") or as the store's web addresses.
+class AppStore {
+  public:
+    virtual ~AppStore() = default;
+    virtual std::string ApplicationId() const = 0;
+    virtual bool OpenPage(const std::string& address) = 0;
+};
+
 struct DeviceDescription {
     std::string operatingSystem;
     std::string model;

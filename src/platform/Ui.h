@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "platform/Math.h"
 
 namespace quillow {
+
+struct RgbImage;
 
 enum class TextAlign { Left, Center, Right };
 
@@ -44,6 +47,8 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 class Image : public Behaviour<Image> {
   public:
     std::string sprite;
+    // A picture made at run time (a screenshot); when set it is drawn instead of the sprite.
+    std::shared_ptr<const RgbImage> picture;
     Color color;
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1.0f;

@@ -16,6 +16,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
 #include "services/MyNotificationsManager.h"
+#include "services/RateMe.h"
 
 namespace quillow {
 
@@ -161,8 +162,9 @@ void DevToolsBuilder::Build() {
     GameObject* test = Panel("PanelTest", v_.String("/testPanel/title"), &window);
     auto* testTools = test->AddComponent<TestPanel>();
     testTools->events = v_.Strings("/testPanel/events");
-    if (testTools->events.empty() || testTools->events.size() > 3) {
-        Fail("/testPanel/events", "needs one to three event names, one control each");
+    // Two rows fit above the store links.
+    if (testTools->events.empty() || testTools->events.size() > 2) {
+        Fail("/testPanel/events", "needs one or two event names, one control each");
     }
     testTools->textSent = v_.String("/testPanel/sent");
     AddText(Make("EventsTitle", window, Rect("heading")), v_.String("/testPanel/eventsTitle"),
@@ -181,6 +183,20 @@ void DevToolsBuilder::Build() {
         }
         label->text = text;
         send->AddListener([testTools, i] { testTools->OnClick_SendEvent(i); });
+    }
+    testTools->rateMe = Need("RateMe")->GetComponent<RateMe>();
+    testTools->textOpened = v_.String("/testPanel/opened");
+    AddText(Make("LinksTitle", window, Rect("linksHeading")), v_.String("/testPanel/linksTitle"),
+            44.0f, kSlate);
+    const LayoutRect link = Rect("firstLink");
+    const float linkStep = static_cast<float>(v_.Number("/layout/linkStep"));
+    for (int n = 1; n <= 5; ++n) {
+        LayoutRect rect = link;
+        rect.position.x += linkStep * static_cast<float>(n - 1);
+        Button* open = AddButton(Make("ButtonLink" + std::to_string(n), window, rect), "btn_round");
+        AddText(Make("Label", open->gameObject, {{0.0f, 4.0f}, rect.size}), std::to_string(n),
+                48.0f, kBrown);
+        open->AddListener([testTools, n] { testTools->OnClick_StoreLink(n); });
     }
     testTools->statusLabel = AddText(Make("Status", window, Rect("status")), "", 36.0f, kSlate);
     AddButton(Make("Close", window, Rect("close")), "close")->AddListener([testTools] {

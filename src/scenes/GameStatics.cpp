@@ -12,6 +12,7 @@
 #include "core/Lvl.h"
 #include "core/SystemWorlds.h"
 #include "core/UpdateData.h"
+#include "farm/Drone.h"
 #include "farm/GameData.h"
 #include "farm/PlantButton.h"
 #include "feedback/Effects.h"
@@ -56,6 +57,7 @@ void ResetGameStatics() {
     BoostersManager::ResetStatics();
     InfoAnimationBooster::ResetStatics();
     FrenzyEffect::ResetStatics();
+    Drone::ResetStatics();
 }
 
 }  // namespace quillow

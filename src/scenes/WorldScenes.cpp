@@ -32,10 +32,12 @@
 #include "scenes/AnalyticsScene.h"
 #include "scenes/BoostersScene.h"
 #include "scenes/DevToolsScene.h"
+#include "scenes/DroneScene.h"
 #include "scenes/FarmLifeScene.h"
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
+#include "scenes/ShareScene.h"
 #include "scenes/StatsScene.h"
 #include "scenes/TutorialScene.h"
 #include "services/AudioSource.h"
@@ -520,6 +522,8 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));
             BuildStatsScene(scene, SceneValues::Load(StatsValuesFile(dataDir)));
             BuildFarmLifeScene(scene, world, SceneValues::Load(FarmLifeValuesFile(dataDir)));
+            BuildDroneScene(scene, SceneValues::Load(DroneValuesFile(dataDir)));
+            BuildShareScene(scene, SceneValues::Load(ShareValuesFile(dataDir)));
             BuildAnalyticsScene(scene, SceneValues::Load(AnalyticsValuesFile(dataDir)));
             BuildTutorialScene(scene, SceneValues::Load(TutorialValuesFile(dataDir)));
             BuildDevToolsScene(scene, SceneValues::Load(DevToolsValuesFile(dataDir)));

@@ -1,5 +1,7 @@
 #include "services/RateMe.h"
 
+#include <spdlog/spdlog.h>
+
 #include "platform/GameObject.h"
 #include "platform/Platform.h"
 #include "services/SoundManager.h"
@@ -19,6 +21,14 @@ void RateMe::ShowRatePanel() {
     }
 }
 
+void RateMe::OnClick_Rate() {
+    platform().prefs->SetInt("RatePressed", 1);
+    rateButtonPressed = true;
+    if (AppStore* store = platform().appStore; store != nullptr) {
+        store->OpenPage(kStoreAddress + store->ApplicationId());
+    }
+}
+
 void RateMe::OnClick_Never() {
     platform().prefs->SetInt("RatePressed", 1);
     rateButtonPressed = true;
@@ -27,6 +37,17 @@ void RateMe::OnClick_Never() {
 void RateMe::OnClick_Later() {
     if (SoundManager::Instance != nullptr) {
         SoundManager::Instance->PlaySound(Sounds::ButtonClick);
+    }
+}
+
+void RateMe::OpenTestLink(size_t index) {
+    const std::string& link = testRateLinks.at(index);
+    if (link.empty()) {
+        spdlog::warn("test store link {} is not set", index + 1);
+        return;
+    }
+    if (platform().appStore != nullptr) {
+        platform().appStore->OpenPage(link);
     }
 }
 

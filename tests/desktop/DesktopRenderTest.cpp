@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -267,6 +269,52 @@ TEST(DesktopRenderTest, TheFrameTimeOverlayIsDrawnInRedAtTheTopRightInScreenPixe
         }
         EXPECT_EQ(elsewhere, 0);
     }
+}
+
+// A picture made at run time (a screenshot) fills its image's rectangle the right way up, and a
+// drawing taken as a picture keeps its rows apart at a width whose rows are padded in memory.
+TEST(DesktopRenderTest, RunTimePicturesAreDrawnUprightAndDrawingsReadBackAsPictures) {
+    HeadlessHost host;
+    host.engine().RegisterScene("T", [](Scene& s) {
+        GameObject* o = s.CreateObject("Shot", nullptr);
+        o->size = {540.0f, 960.0f};
+        auto picture = std::make_shared<RgbImage>();
+        picture->width = 2;
+        picture->height = 2;
+        // Rows top to bottom: red, green / blue, white.
+        picture->pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+        Image* image = o->AddComponent<Image>();
+        image->color = Color{1.0f, 1.0f, 1.0f, 1.0f};
+        image->picture = picture;
+    });
+    host.engine().LoadScene("T");
+    host.Frame();
+    const int w = 55, h = 97;
+    std::string error;
+    const auto drawn = RenderSceneToImage(host.engine(), AssetsDir(), w, h, &error);
+    ASSERT_TRUE(drawn) << error;
+    ASSERT_EQ(drawn->width, w);
+    ASSERT_EQ(drawn->height, h);
+    ASSERT_EQ(drawn->pixels.size(), static_cast<size_t>(w * h * 3));
+    const Letterbox box = Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
+    const auto at = [&](Vec2 canvas) {
+        const Vec2 px = box.CanvasToOutput(canvas);
+        const size_t i = (static_cast<size_t>(px.y) * w + static_cast<size_t>(px.x)) * 3;
+        return std::vector<int>{drawn->pixels[i], drawn->pixels[i + 1], drawn->pixels[i + 2]};
+    };
+    const auto near = [](const std::vector<int>& got, const std::vector<int>& want) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(got[c] - want[c]) > 40) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(near(at({-135.0f, 240.0f}), {255, 0, 0}));
+    EXPECT_TRUE(near(at({135.0f, 240.0f}), {0, 255, 0}));
+    EXPECT_TRUE(near(at({-135.0f, -240.0f}), {0, 0, 255}));
+    EXPECT_TRUE(near(at({135.0f, -240.0f}), {255, 255, 255}));
+    EXPECT_FALSE(near(at({-400.0f, 800.0f}), {255, 0, 0})) << "outside the image";
 }
 
 TEST(DesktopRenderTest, ShotFailuresAreReported) {

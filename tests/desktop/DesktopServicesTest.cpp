@@ -123,6 +123,54 @@ TEST_F(UrlOpenerTest, OnlyMailAndWebAddressesAreOpened) {
     EXPECT_FALSE(missing.Open("https://example.com"));
 }
 
+TEST_F(UrlOpenerTest, StoreAddressesOpenTheStoresWebPagesAndNothingElse) {
+    XdgUrlOpener opener;
+    DesktopAppStore store(opener);
+    ASSERT_TRUE(store.OpenPage("market://details?id=" + store.ApplicationId()));
+    opener.WaitForChildren();
+    EXPECT_EQ(ReadAll(dir.path() / "args"),
+              "https://play.google.com/store/apps/details?id=" + store.ApplicationId() + "\n");
+    fs::remove(dir.path() / "args");
+    const std::pair<const char*, const char*> pages[] = {
+        {"market://search?q=pname:com.quillow.farm",
+         "https://play.google.com/store/search?q=pname:com.quillow.farm"},
+        {"https://example.com/rate", "https://example.com/rate"},
+        {"market://details?id=", ""},
+        {"market://details?id=a;b", ""},
+        {"market://details?id=a b", ""},
+        {"market://details?id=a&x=$(touch pwned)", ""},
+        {"market://x?id=a", ""},
+        {"file:///etc/passwd", ""},
+    };
+    for (const auto& [address, page] : pages) {
+        EXPECT_EQ(DesktopAppStore::WebPage(address), page) << address;
+        if (*page == '\0') {
+            EXPECT_FALSE(store.OpenPage(address)) << address;
+        }
+    }
+    opener.WaitForChildren();
+    EXPECT_FALSE(fs::exists(dir.path() / "args"));
+}
+
+TEST_F(UrlOpenerTest, TheShareSheetOpensTheSavedScreenshotAsOneArgument) {
+    XdgUrlOpener opener;
+    DesktopShareSheet sheet(opener);
+    const fs::path shot = dir.path() / "screen shot; $(touch pwned).png";
+    std::ofstream(shot) << "png";
+    sheet.Share(shot.string(), "", "Look at my farm https://example.com/quillow");
+    opener.WaitForChildren();
+    EXPECT_EQ(ReadAll(dir.path() / "args"), shot.string() + "\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
+    fs::remove(dir.path() / "args");
+    // Only an existing file by its full path: nothing that could read as an option or a command.
+    for (const std::string& path : {std::string("-h"), std::string("relative.png"),
+                                    (dir.path() / "missing.png").string(), dir.path().string()}) {
+        sheet.Share(path, "", "text");
+    }
+    opener.WaitForChildren();
+    EXPECT_FALSE(fs::exists(dir.path() / "args"));
+}
+
 TEST(DesktopAudioTest, EffectsOverlapMusicLoopsAndSourcesKeepTheirVolume) {
     DesktopAudio audio;
     audio.OpenDevice();  // the dummy driver, or none: both play on

@@ -19,6 +19,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
 #include "services/MyNotificationsManager.h"
+#include "services/RateMe.h"
 
 namespace quillow {
 namespace {
@@ -279,6 +280,7 @@ std::string BuildWith(const std::string& pointer, const nlohmann::json& value) {
         scene.CreateObject("UIManager", nullptr)->AddComponent<UIManager>();
         scene.CreateObject("MyNotificationsManager", nullptr)
             ->AddComponent<MyNotificationsManager>();
+        scene.CreateObject("RateMe", nullptr)->AddComponent<RateMe>();
         try {
             BuildDevToolsScene(scene, SceneValues(root, file));
         } catch (const std::exception& e) {

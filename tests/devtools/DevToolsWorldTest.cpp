@@ -11,6 +11,7 @@
 #include "helpers/WorldFixture.h"
 #include "panels/UIManager.h"
 #include "platform/Input.h"
+#include "services/RateMe.h"
 
 namespace quillow {
 namespace {
@@ -154,6 +155,18 @@ TEST_F(DevToolsWorldTest, TheTestPanelSendsItsNamedEvents) {
     EXPECT_EQ(sent, (std::vector<std::string>{"TestEvent", "TestPanelCheck"}));
     EXPECT_EQ(TextOf("PanelTest/Window/ButtonEvent1/Label"), "SEND TestEvent");
     EXPECT_EQ(TextOf("PanelTest/Window/Status"), "Sent \"TestPanelCheck\"");
+}
+
+TEST_F(DevToolsWorldTest, TheTestPanelOpensEachStoreLinkByItsNumber) {
+    LoadQuiet();
+    TapCode("TestGate");
+    for (int n : {3, 1, 5}) {
+        TapControl("PanelTest/Window/ButtonLink" + std::to_string(n));
+        ASSERT_FALSE(host.appStore.opened.empty());
+        EXPECT_EQ(host.appStore.opened.back(), RateMe::In->testRateLinks[n - 1]);
+        EXPECT_EQ(TextOf("PanelTest/Window/Status"), "Opened store link " + std::to_string(n));
+    }
+    EXPECT_EQ(host.appStore.opened.size(), 3u);
 }
 
 }  // namespace

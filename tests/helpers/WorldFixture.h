@@ -25,7 +25,8 @@ namespace quillow {
 // starts and ends with the game's statics cleared, as in a fresh process.
 class WorldFixture : public ::testing::Test {
   protected:
-    WorldFixture() : host(Options()) {
+    WorldFixture() : WorldFixture(Options()) {}
+    explicit WorldFixture(HeadlessHost::Options options) : host(std::move(options)) {
         ResetGameStatics();
         RegisterWorldScenes(host.engine(), QUILLOW_SOURCE_DATA_DIR);
     }

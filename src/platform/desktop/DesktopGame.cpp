@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -76,13 +77,17 @@ int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(E
     }
 }
 
-bool RenderSceneToPng(Engine& engine, const std::filesystem::path& assetsDir, int width, int height,
-                      const std::filesystem::path& out, std::string* error) {
-    auto fail = [&](const std::string& message) {
+namespace {
+
+// Draws the scene with SDL's software renderer into a new opaque RGB24 surface (null with *error
+// set on failure); the caller frees it.
+SDL_Surface* DrawScene(Engine& engine, const std::filesystem::path& assetsDir, int width,
+                       int height, std::string* error) {
+    auto fail = [&](const std::string& message) -> SDL_Surface* {
         if (error != nullptr) {
             *error = message;
         }
-        return false;
+        return nullptr;
     };
     if (width < 1 || height < 1 || width > kMaxShotSide || height > kMaxShotSide) {
         return fail("the picture size " + std::to_string(width) + "x" + std::to_string(height) +
@@ -129,12 +134,46 @@ bool RenderSceneToPng(Engine& engine, const std::filesystem::path& assetsDir, in
     if (opaque == nullptr) {
         return fail(std::string("cannot convert the picture: ") + SDL_GetError());
     }
-    const int rc = IMG_SavePNG(opaque, out.c_str());
-    SDL_FreeSurface(opaque);
+    return opaque;
+}
+
+}  // namespace
+
+bool RenderSceneToPng(Engine& engine, const std::filesystem::path& assetsDir, int width, int height,
+                      const std::filesystem::path& out, std::string* error) {
+    SDL_Surface* picture = DrawScene(engine, assetsDir, width, height, error);
+    if (picture == nullptr) {
+        return false;
+    }
+    const int rc = IMG_SavePNG(picture, out.c_str());
+    SDL_FreeSurface(picture);
     if (rc != 0) {
-        return fail("cannot write " + out.string() + ": " + IMG_GetError());
+        if (error != nullptr) {
+            *error = "cannot write " + out.string() + ": " + IMG_GetError();
+        }
+        return false;
     }
     return true;
+}
+
+std::optional<RgbImage> RenderSceneToImage(Engine& engine, const std::filesystem::path& assetsDir,
+                                           int width, int height, std::string* error) {
+    SDL_Surface* picture = DrawScene(engine, assetsDir, width, height, error);
+    if (picture == nullptr) {
+        return std::nullopt;
+    }
+    RgbImage image;
+    image.width = picture->w;
+    image.height = picture->h;
+    image.pixels.resize(static_cast<size_t>(picture->w) * picture->h * 3);
+    const auto* rows = static_cast<const uint8_t*>(picture->pixels);
+    const size_t rowBytes = static_cast<size_t>(picture->w) * 3;
+    for (int y = 0; y < picture->h; ++y) {
+        std::copy_n(rows + static_cast<size_t>(y) * picture->pitch, rowBytes,
+                    image.pixels.begin() + static_cast<std::ptrdiff_t>(y * rowBytes));
+    }
+    SDL_FreeSurface(picture);
+    return image;
 }
 
 }  // namespace quillow

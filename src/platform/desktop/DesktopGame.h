@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/Services.h"
 
 namespace quillow {
 
@@ -30,5 +33,9 @@ int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(E
 // *error set on failure. Needs no display: it draws with SDL's software renderer into memory.
 bool RenderSceneToPng(Engine& engine, const std::filesystem::path& assetsDir, int width, int height,
                       const std::filesystem::path& out, std::string* error);
+
+// The same drawing as a picture, rows top to bottom; nothing with *error set on failure.
+std::optional<RgbImage> RenderSceneToImage(Engine& engine, const std::filesystem::path& assetsDir,
+                                           int width, int height, std::string* error);
 
 }  // namespace quillow

@@ -207,6 +207,7 @@ std::optional<std::string> DesktopHost::Open() {
     platform_.shareSheet = &shareSheet_;
     platform_.haptics = &haptics_;
     platform_.urlOpener = &urlOpener_;
+    platform_.appStore = &appStore_;
     platform_.deviceInfo = &deviceInfo_;
     platform_.screenCapture = screenCapture_.get();
     engine_ = std::make_unique<Engine>(platform_);

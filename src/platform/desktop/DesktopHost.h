@@ -88,9 +88,10 @@ class DesktopHost {
     std::unique_ptr<LogSocialAnalytics> socialAnalytics_;
     std::unique_ptr<LogAttributionAnalytics> attributionAnalytics_;
     std::unique_ptr<ReminderFile> notifications_;
-    LogShareSheet shareSheet_;
     LogHaptics haptics_;
     XdgUrlOpener urlOpener_;
+    DesktopShareSheet shareSheet_{urlOpener_};
+    DesktopAppStore appStore_{urlOpener_};
     SdlDeviceInfo deviceInfo_{nullptr};
     std::unique_ptr<FunctionScreenCapture> screenCapture_;
     std::unique_ptr<DesktopVideoPlayer> videos_;

@@ -6,10 +6,13 @@
 #include <sys/utsname.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 extern char** environ;
 
@@ -129,9 +132,20 @@ void ReminderFile::Save() const {
     files_.Write(kFileName, doc.dump(2) + "\n");
 }
 
-void LogShareSheet::Share(const std::string& filePath, const std::string& subject,
-                          const std::string& text) {
-    spdlog::info("share: {} \"{}\" {}", filePath, subject, text);
+void DesktopShareSheet::Share(const std::string& filePath, const std::string& subject,
+                              const std::string& text) {
+    const std::string message = subject.empty() ? text : subject + "\n" + text;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(message.c_str()) == 0) {
+        clipboard_ = message;
+        spdlog::info("share: the message is on the clipboard: {}", message);
+    } else {
+        spdlog::info("share: the message: {}", message);
+    }
+    if (filePath.empty()) {
+        return;
+    }
+    spdlog::info("share: the screenshot is saved at {}", filePath);
+    opener_.OpenFile(filePath);
 }
 
 void LogHaptics::Play(HapticKind kind) {
@@ -147,6 +161,17 @@ bool XdgUrlOpener::Allowed(const std::string& url) {
     return starts("mailto:") || starts("https://") || starts("http://");
 }
 
+bool XdgUrlOpener::OpenFile(const std::filesystem::path& file) {
+    Reap(false);
+    std::error_code error;
+    if (!file.is_absolute() || !std::filesystem::is_regular_file(file, error)) {
+        spdlog::warn("not opening \"{}\": only an existing file given by its full path is opened",
+                     file.string());
+        return false;
+    }
+    return Spawn(file.string());
+}
+
 bool XdgUrlOpener::Open(const std::string& url) {
     Reap(false);
     if (!Allowed(url)) {
@@ -154,18 +179,62 @@ bool XdgUrlOpener::Open(const std::string& url) {
                      url);
         return false;
     }
+    return Spawn(url);
+}
+
+bool XdgUrlOpener::Spawn(const std::string& what) {
     std::string program = program_;
-    std::string argument = url;
+    std::string argument = what;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
-        spdlog::warn("cannot start {} to open {}: {}", program_, url, std::strerror(rc));
+        spdlog::warn("cannot start {} to open {}: {}", program_, what, std::strerror(rc));
         return false;
     }
     children_.push_back(pid);
-    spdlog::info("opening {}", url);
+    spdlog::info("opening {}", what);
     return true;
+}
+
+namespace {
+
+// Letters, digits and . _ : - only, and at least one: nothing that could change the address.
+bool PlainStoreTerm(const std::string& term) {
+    return !term.empty() && std::all_of(term.begin(), term.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_' ||
+               c == ':' || c == '-';
+    });
+}
+
+}  // namespace
+
+std::string DesktopAppStore::WebPage(const std::string& address) {
+    const auto after = [&address](const std::string& prefix) -> std::optional<std::string> {
+        if (address.rfind(prefix, 0) != 0) {
+            return std::nullopt;
+        }
+        return address.substr(prefix.size());
+    };
+    if (const auto id = after("market://details?id=")) {
+        return PlainStoreTerm(*id) ? "https://play.google.com/store/apps/details?id=" + *id : "";
+    }
+    if (const auto terms = after("market://search?q=")) {
+        return PlainStoreTerm(*terms) ? "https://play.google.com/store/search?q=" + *terms : "";
+    }
+    if (after("https://") || after("http://")) {
+        return address;
+    }
+    return {};
+}
+
+bool DesktopAppStore::OpenPage(const std::string& address) {
+    const std::string page = WebPage(address);
+    if (page.empty()) {
+        spdlog::warn("not opening \"{}\": not a store address this desktop can show", address);
+        return false;
+    }
+    return opener_.Open(page);
 }
 
 void XdgUrlOpener::WaitForChildren() {

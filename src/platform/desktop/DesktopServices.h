@@ -98,12 +98,6 @@ class ReminderFile : public Notifications {
     std::vector<Reminder> reminders_;
 };
 
-class LogShareSheet : public ShareSheet {
-  public:
-    void Share(const std::string& filePath, const std::string& subject,
-               const std::string& text) override;
-};
-
 class LogHaptics : public Haptics {
   public:
     void Play(HapticKind kind) override;
@@ -118,13 +112,48 @@ class XdgUrlOpener : public UrlOpener {
     ~XdgUrlOpener() override;
     bool Open(const std::string& url) override;
     static bool Allowed(const std::string& url);
+    // Opens an existing regular file, given by its absolute path, with the desktop's viewer for it.
+    bool OpenFile(const std::filesystem::path& file);
     // Waits for every opener started so far (tests).
     void WaitForChildren();
 
   private:
+    bool Spawn(const std::string& argument);
     void Reap(bool block);
     std::string program_;
     std::vector<pid_t> children_;
+};
+
+// A desktop has no share sheet: the screenshot, already saved in the data folder, is opened with
+// the desktop's picture viewer so the player can pass it on, the message goes to the clipboard,
+// and the log says where both are.
+class DesktopShareSheet : public ShareSheet {
+  public:
+    explicit DesktopShareSheet(XdgUrlOpener& opener) : opener_(opener) {}
+    void Share(const std::string& filePath, const std::string& subject,
+               const std::string& text) override;
+    // What the last share put on the clipboard (when a clipboard was there).
+    const std::string& clipboardText() const { return clipboard_; }
+
+  private:
+    XdgUrlOpener& opener_;
+    std::string clipboard_;
+};
+
+// A desktop has no store application: a store address opens the store's web page for it in the
+// browser, and the store's web addresses open as they are.
+class DesktopAppStore : public AppStore {
+  public:
+    explicit DesktopAppStore(XdgUrlOpener& opener) : opener_(opener) {}
+    std::string ApplicationId() const override { return kApplicationId; }
+    bool OpenPage(const std::string& address) override;
+    // The web page for a store address: "market://details?id=ID" and "market://search?q=TERMS"
+    // (ID and TERMS of letters, digits and . _ : -), an http(s) address as it is, and an empty text
+    // for anything else.
+    static std::string WebPage(const std::string& address);
+
+  private:
+    XdgUrlOpener& opener_;
 };
 
 // The machine and the display the window is on.

@@ -8,6 +8,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/Ui.h"
 #include "platform/desktop/AnimationPose.h"
 
@@ -68,7 +69,50 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path
     vertices_.reserve(64);
 }
 
-SceneRenderer::~SceneRenderer() = default;
+SceneRenderer::~SceneRenderer() {
+    for (auto& [key, entry] : pictures_) {
+        SDL_DestroyTexture(entry.texture.texture);
+    }
+}
+
+const SpriteTexture* SceneRenderer::Picture(const std::shared_ptr<const RgbImage>& picture) {
+    auto it = pictures_.find(picture.get());
+    if (it != pictures_.end() && it->second.source.lock() == picture) {
+        return &it->second.texture;
+    }
+    if (it != pictures_.end()) {
+        SDL_DestroyTexture(it->second.texture.texture);
+        pictures_.erase(it);
+    }
+    const RgbImage& image = *picture;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<size_t>(image.width) * image.height * 3) {
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
+                                             SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 3);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    PictureEntry& entry = pictures_[picture.get()];
+    entry.source = picture;
+    entry.texture = SpriteTexture{texture, image.width, image.height};
+    return &entry.texture;
+}
+
+void SceneRenderer::SweepPictures() {
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.source.expired()) {
+            SDL_DestroyTexture(it->second.texture.texture);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 void SceneRenderer::Draw(const Scene& scene, double now, const Letterbox& box) {
     box_ = box;
@@ -105,6 +149,7 @@ void SceneRenderer::Draw(const Scene& scene, double now, const Letterbox& box) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     sprites_.EndFrame();
     texts_.EndFrame();
+    SweepPictures();
     if (frame_ % 120 == 0) {
         for (auto it = emitters_.begin(); it != emitters_.end();) {
             it = frame_ - it->second.lastSeen > 300 ? emitters_.erase(it) : std::next(it);
@@ -214,10 +259,13 @@ void SceneRenderer::DrawImage(const GameObject& object, const Image& image,
     if (tint.a <= 0.002f) {
         return;
     }
-    const bool solid = sprite.empty() || sprite == "dim";
+    const SpriteTexture* picture = image.picture != nullptr ? Picture(image.picture) : nullptr;
+    const bool solid = picture == nullptr && (sprite.empty() || sprite == "dim");
     Vec2 size = object.size;
     std::optional<Vec2> natural;
-    if (!solid) {
+    if (picture != nullptr) {
+        natural = Vec2{static_cast<float>(picture->width), static_cast<float>(picture->height)};
+    } else if (!solid) {
         natural = sprites_.NaturalSize(sprite);
         if ((size.x <= 0.0f || size.y <= 0.0f) && natural) {
             size = *natural;
@@ -238,7 +286,11 @@ void SceneRenderer::DrawImage(const GameObject& object, const Image& image,
     }
     SDL_Texture* texture = nullptr;
     int texW = 0, texH = 0;
-    if (!solid) {
+    if (picture != nullptr) {
+        texture = picture->texture;
+        texW = picture->width;
+        texH = picture->height;
+    } else if (!solid) {
         const SpriteTexture* t = sprites_.Get(sprite, pixelW, pixelH);
         if (t == nullptr) {
             t = sprites_.Placeholder(pixelW, pixelH);

@@ -23,6 +23,7 @@ class Image;
 class Text;
 class ParticleSystem;
 struct SpriteTexture;
+struct RgbImage;
 
 // Draws a scene's UI model onto an SDL renderer, generically: every active object depth-first in
 // child order, its Image (sprite, tint, fill, rotation, scale), then its Text, then its particles,
@@ -78,7 +79,16 @@ class SceneRenderer {
     void DrawRadial(SDL_Texture* texture, const Affine2& world, Vec2 center, Vec2 half,
                     float amount, bool clockwise, const Color& tint);
 
+    // The texture of a run-time picture, made once per picture and freed once it is gone.
+    const SpriteTexture* Picture(const std::shared_ptr<const RgbImage>& picture);
+    void SweepPictures();
+    struct PictureEntry {
+        std::weak_ptr<const RgbImage> source;
+        SpriteTexture texture;
+    };
+
     SDL_Renderer* renderer_;
+    std::unordered_map<const RgbImage*, PictureEntry> pictures_;
     SpriteCache sprites_;
     TextCache texts_;
     Letterbox box_;

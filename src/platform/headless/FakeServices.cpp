@@ -90,6 +90,9 @@ void FakeAdMediation::Pump() {
 
 RgbImage FakeScreenCapture::Capture() {
     ++captures;
+    if (source) {
+        return source();
+    }
     RgbImage img;
     img.width = width;
     img.height = height;

@@ -206,18 +206,31 @@ class FakeUrlOpener : public UrlOpener {
     }
 };
 
+class FakeAppStore : public AppStore {
+  public:
+    std::string applicationId = kApplicationId;
+    std::vector<std::string> opened;
+    std::string ApplicationId() const override { return applicationId; }
+    bool OpenPage(const std::string& address) override {
+        opened.push_back(address);
+        return true;
+    }
+};
+
 class FakeDeviceInfo : public DeviceInfo {
   public:
     DeviceDescription description{"Headless", "Quillow test rig", 1080, 1920, 60};
     DeviceDescription Describe() const override { return description; }
 };
 
-// Captures a flat picture of the given size (the headless back end draws nothing).
+// Captures a flat picture of the given size (the headless back end draws nothing), or what
+// `source` draws when a tool sets it.
 class FakeScreenCapture : public ScreenCapture {
   public:
     int width = 108;
     int height = 192;
     int captures = 0;
+    std::function<RgbImage()> source;
     RgbImage Capture() override;
 };
 

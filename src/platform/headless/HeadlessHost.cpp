@@ -29,6 +29,7 @@ HeadlessHost::HeadlessHost(Options options)
     platform_.shareSheet = &shareSheet;
     platform_.haptics = &haptics;
     platform_.urlOpener = &urlOpener;
+    platform_.appStore = &appStore;
     platform_.deviceInfo = &deviceInfo;
     platform_.screenCapture = &screenCapture;
     engine_ = std::make_unique<Engine>(platform_);

@@ -60,6 +60,7 @@ class HeadlessHost {
     FakeShareSheet shareSheet;
     FakeHaptics haptics;
     FakeUrlOpener urlOpener;
+    FakeAppStore appStore;
     FakeDeviceInfo deviceInfo;
     FakeScreenCapture screenCapture;
 

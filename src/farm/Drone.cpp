@@ -1,0 +1,100 @@
+#include "farm/Drone.h"
+
+#include <spdlog/spdlog.h>
+
+#include "analytics/AnalyticsManager.h"
+#include "core/GameManager.h"
+#include "core/NumberSystem.h"
+#include "farm/MoveDrone.h"
+#include "panels/MoveToCoinsTopPanel.h"
+#include "platform/GameObject.h"
+#include "platform/GameTime.h"
+#include "platform/Platform.h"
+#include "platform/Ui.h"
+#include "services/Share.h"
+
+namespace quillow {
+
+namespace {
+
+void OpenRewardPanel(double coins) {
+    if (GameManager::In != nullptr && GameManager::In->rewardPanel != nullptr) {
+        GameManager::In->rewardPanel->OpenRewardPanel(coins);
+    }
+}
+
+}  // namespace
+
+void Drone::Awake() {
+    if (boxType == Type::Coins) {
+        In = this;
+    }
+}
+
+void Drone::Start() {
+    if (objectAnim == nullptr) {
+        throw std::logic_error("scene set-up: the drone \"" + gameObject->Path() +
+                               "\" has no objectAnim");
+    }
+    auto* move = objectAnim->GetComponent<MoveDrone>();
+    if (move != nullptr && GameManager::In != nullptr && GameManager::In->canvas != nullptr) {
+        const Vec2 canvas = GameManager::In->canvas->size;
+        move->FlightArea = Vec2{canvas.x / 2.1f, canvas.y / 2.1f} - Vec2{0.0f, 75.0f};
+    }
+    time = frequency;
+}
+
+void Drone::Update() {
+    time -= Time().deltaTime;
+    if (time > 0.0f) {
+        return;
+    }
+    time = frequency;
+    if (boxType == Type::Share && platform().prefs->GetInt("SharedBefore") == 1) {
+        return;
+    }
+    objectAnim->SetActive(true);
+}
+
+void Drone::PressedBox() {
+    if (GameManager::In == nullptr) {
+        return;
+    }
+    if (GameManager::In->panelDron != nullptr) {
+        GameManager::In->panelDron->SetActive(true);
+    }
+    rewardCoins = GameManager::In->offlineEarningsOneSecond * 300.0;
+    if (textFreeRewardCoins != nullptr) {
+        textFreeRewardCoins->text = NumberSystem::Output(rewardCoins);
+    }
+    if (textAdsRewardCoins != nullptr) {
+        textAdsRewardCoins->text = NumberSystem::Output(rewardCoins * 3.0);
+    }
+    objectAnim->SetActive(false);
+}
+
+void Drone::PressedShare() {
+    if (share != nullptr) {
+        share->OpenSharePanelWithDelay();
+    }
+    objectAnim->SetActive(false);
+}
+
+void Drone::GetAdsReward() {
+    OpenRewardPanel(rewardCoins * 3.0);
+    if (AnalyticsManager::In != nullptr) {
+        AnalyticsManager::In->SendEvent(AnalyticsEvent::VideoDronCoins);
+    }
+}
+
+void Drone::GetFreeReward() {
+    OpenRewardPanel(rewardCoins);
+}
+
+void Drone::OnDestroy() {
+    if (In == this) {
+        In = nullptr;
+    }
+}
+
+}  // namespace quillow

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Component.h"
+
+namespace quillow {
+
+class GameObject;
+class Share;
+class Text;
+
+// Sends its box across the screen every `frequency` seconds. A coin box opens the drone panel with
+// a gift worth 300 s of offline income (three times that after a video); a share box invites the
+// player to share a screenshot, until the share reward has been taken once.
+class Drone : public Behaviour<Drone> {
+  public:
+    enum class Type : int32_t { Coins = 0, Share = 1 };
+    static const char* TypeName(Type type) { return type == Type::Share ? "Share" : "Coins"; }
+
+    // The coin drone, which the rewarded-video flow pays.
+    static inline Drone* In = nullptr;
+    static void ResetStatics() { In = nullptr; }
+
+    Type boxType = Type::Coins;
+    GameObject* objectAnim = nullptr;
+    Text* textFreeRewardCoins = nullptr;
+    Text* textAdsRewardCoins = nullptr;
+    // The scene's share component, which a share box opens.
+    Share* share = nullptr;
+    float frequency = 180.0f;
+    double rewardCoins = 0.0;
+    float time = 0.0f;
+
+    // Taps on the flying box: a coin box and a share box.
+    void PressedBox();
+    void PressedShare();
+    // Called by the rewarded-video flow for a drone video: watched to the end, or closed or failed.
+    void GetAdsReward();
+    void GetFreeReward();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+};
+
+}  // namespace quillow

@@ -1,0 +1,188 @@
+#include "scenes/ShareScene.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "farm/Drone.h"
+#include "panels/UIManager.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+#include "scenes/SceneKit.h"
+#include "scenes/SceneValues.h"
+#include "services/RateMe.h"
+#include "services/Share.h"
+#include "services/ShareReward.h"
+#include "services/SoundManager.h"
+
+namespace quillow {
+
+namespace {
+
+const Color kBrown = Color::Rgba(96, 60, 28);
+const Color kGold = Color::Rgba(255, 196, 30);
+const Color kDim{0.0f, 0.0f, 0.0f, 0.713f};
+const Vec2 kFullScreen{1080.0f, 1920.0f};
+
+void Play(Sounds sound) {
+    if (SoundManager::Instance != nullptr) {
+        SoundManager::Instance->PlaySound(sound);
+    }
+}
+
+class ShareBuilder {
+  public:
+    ShareBuilder(Scene& scene, const SceneValues& values) : scene_(scene), v_(values) {}
+
+    void Build();
+
+  private:
+    GameObject* Need(const std::string& path) const {
+        GameObject* o = scene_.Find(path);
+        if (o == nullptr) {
+            throw std::logic_error("scene set-up: the world scene has no object \"" + path + "\"");
+        }
+        return o;
+    }
+    template <typename T>
+    T* NeedOn(const std::string& path, const char* what) const {
+        T* part = Need(path)->GetComponent<T>();
+        if (part == nullptr) {
+            throw std::logic_error("scene set-up: \"" + path + "\" has no " + what);
+        }
+        return part;
+    }
+    GameObject* Make(const std::string& name, GameObject* parent, LayoutRect rect = {}) {
+        return MakeObject(scene_, name, parent, rect);
+    }
+    LayoutRect Rect(const std::string& key) const { return v_.Rect("/layout/" + key); }
+    GameObject* Panel(const std::string& name, LayoutRect windowRect, GameObject** window) {
+        GameObject* panel = Make(name, canvas_, {{0.0f, 0.0f}, kFullScreen});
+        AddImage(panel, "", true)->color = kDim;
+        *window = Make("Window", panel, windowRect);
+        AddImage(*window, "panel");
+        panel->SetActive(false);
+        panels_.push_back(panel);
+        return panel;
+    }
+    Button* Control(GameObject* parent, const std::string& name, const std::string& sprite,
+                    LayoutRect rect, const std::string& text) {
+        GameObject* o = Make(name, parent, rect);
+        Button* button = AddButton(o, sprite);
+        AddText(Make("Label", o, {{0.0f, 0.0f}, rect.size}), text, 56.0f);
+        return button;
+    }
+
+    void BuildRating();
+    void BuildShare();
+    void BuildShareReward();
+
+    Scene& scene_;
+    const SceneValues& v_;
+    GameObject* canvas_ = nullptr;
+    Share* share_ = nullptr;
+    ShareReward* reward_ = nullptr;
+    std::vector<GameObject*> panels_;
+};
+
+void ShareBuilder::Build() {
+    canvas_ = Need("Canvas");
+    GameObject* root = Make("Share", nullptr);
+    share_ = root->AddComponent<Share>();
+    reward_ = root->AddComponent<ShareReward>();
+    share_->shareRewardScript = reward_;
+    share_->MessageToShare = v_.String("/share/MessageToShare");
+    share_->linkToPlayMarket = v_.String("/share/linkToPlayMarket");
+    BuildRating();
+    BuildShare();
+    BuildShareReward();
+    NeedOn<Drone>("DroneShare", "Drone")->share = share_;
+    UIManager* uiManager = NeedOn<UIManager>("UIManager", "UIManager");
+    uiManager->panels.insert(uiManager->panels.end(), panels_.begin(), panels_.end());
+}
+
+void ShareBuilder::BuildRating() {
+    RateMe* rateMe = NeedOn<RateMe>("RateMe", "RateMe");
+    const std::vector<std::string> links = v_.Strings("/rate/testRateLinks");
+    if (links.size() != rateMe->testRateLinks.size()) {
+        throw std::runtime_error("scene values: " + v_.file().string() +
+                                 ": /rate/testRateLinks: needs five store addresses");
+    }
+    std::copy(links.begin(), links.end(), rateMe->testRateLinks.begin());
+
+    GameObject* panel = Need("PanelRateMe");
+    GameObject* window = Need("PanelRateMe/Window");
+    Button* rate = Control(window, "ButtonRate", "btn_green", Rect("rateButton"), "RATE");
+    rate->AddListener([rateMe, panel] {
+        Play(Sounds::ButtonClick);
+        rateMe->OnClick_Rate();
+        panel->SetActive(false);
+    });
+    GameObject* later = Need("PanelRateMe/Window/ButtonLater");
+    later->localPosition = Rect("laterButton").position;
+    GameObject* never = Need("PanelRateMe/Window/ButtonNever");
+    never->localPosition = Rect("neverButton").position;
+    // The refusal for good is the quiet choice.
+    never->GetComponent<Image>()->sprite = "btn_grey";
+    Button* neverButton = never->GetComponent<Button>();
+    neverButton->normalSprite = neverButton->pressedSprite = "btn_grey";
+    neverButton->AddListener([] { Play(Sounds::ButtonClick); });
+}
+
+void ShareBuilder::BuildShare() {
+    GameObject* window = nullptr;
+    GameObject* panel = Panel("PanelShare", Rect("shareWindow"), &window);
+    share_->sharePanel = panel;
+    AddText(Make("Title", window, Rect("shareTitle")), "SHARE YOUR FARM", 64.0f, kBrown);
+    Button* close = AddButton(Make("Close", window, Rect("shareClose")), "close");
+    close->AddListener([panel] {
+        Play(Sounds::ClosePanel);
+        panel->SetActive(false);
+    });
+    AddImage(Make("Frame", window, Rect("screenshotFrame")), "")->color =
+        Color::Rgba(255, 255, 255);
+    // Shown where no screenshot could be loaded.
+    AddImage(Make("NoScreenshot", window, Rect("screenshot")), "")->color =
+        Color::Rgba(200, 214, 224);
+    Image* shot = AddImage(Make("screenshotImg", window, Rect("screenshot")), "");
+    shot->preserveAspect = true;
+    shot->SetEnabled(false);
+    share_->screenshotImg = shot;
+    share_->descriptionText =
+        AddText(Make("descriptionText", window, Rect("shareDescription")), "", 42.0f, kBrown);
+    Button* button = Control(window, "ButtonShare", "btn_green", Rect("shareButton"), "SHARE");
+    Share* share = share_;
+    button->AddListener([share] {
+        Play(Sounds::ButtonClick);
+        share->OnClick_Share();
+    });
+}
+
+void ShareBuilder::BuildShareReward() {
+    GameObject* window = nullptr;
+    GameObject* panel = Panel("PanelShareReward", Rect("rewardWindow"), &window);
+    reward_->rewardPanel = panel;
+    AddText(Make("Title", window, Rect("rewardTitle")), "THANKS FOR SHARING!", 60.0f, kBrown);
+    AddImage(Make("CoinStack", window, Rect("rewardCoins")), "coin_stack");
+    reward_->rewardText =
+        AddText(Make("rewardText", window, Rect("rewardAmount")), "0", 96.0f, kGold);
+    Button* take = Control(window, "ButtonGetReward", "btn_green", Rect("rewardButton"), "COLLECT");
+    ShareReward* reward = reward_;
+    take->AddListener([reward, panel] {
+        panel->SetActive(false);
+        reward->OnClick_GetReward();
+    });
+}
+
+}  // namespace
+
+std::filesystem::path ShareValuesFile(const std::filesystem::path& dataDir) {
+    return dataDir / "scenes" / "share.json";
+}
+
+void BuildShareScene(Scene& scene, const SceneValues& values) {
+    ShareBuilder(scene, values).Build();
+}
+
+}  // namespace quillow
