@@ -42,10 +42,23 @@ void TestPanel::OnClick_StoreLink(int number) {
         return;
     }
     Play(Sounds::ButtonClick);
-    void (RateMe::*links[5])() = {&RateMe::OnClick_TestRateLink1, &RateMe::OnClick_TestRateLink2,
-                                  &RateMe::OnClick_TestRateLink3, &RateMe::OnClick_TestRateLink4,
-                                  &RateMe::OnClick_TestRateLink5};
-    (rateMe->*links[number - 1])();
+    switch (number) {
+        case 1:
+            rateMe->OnClick_TestRateLink1();
+            break;
+        case 2:
+            rateMe->OnClick_TestRateLink2();
+            break;
+        case 3:
+            rateMe->OnClick_TestRateLink3();
+            break;
+        case 4:
+            rateMe->OnClick_TestRateLink4();
+            break;
+        default:
+            rateMe->OnClick_TestRateLink5();
+            break;
+    }
     Status(Fill(textOpened, std::to_string(number)));
 }
 
