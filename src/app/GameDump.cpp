@@ -4,6 +4,7 @@
 #include "app/DevToolsDump.h"
 #include "app/DroneDump.h"
 #include "app/FarmLifeDump.h"
+#include "app/RemoteDump.h"
 #include "app/RewardsDump.h"
 #include "app/ShareDump.h"
 #include "app/StateDump.h"
@@ -164,6 +165,7 @@ void AddGameDumpSections(StateDump& dump) {
     AddRewardsDumpSections(dump);
     AddVideosDumpSections(dump);
     AddStatsDumpSections(dump);
+    AddRemoteDumpSections(dump);
     AddAnalyticsDumpSections(dump);
     AddTutorialDumpSections(dump);
     AddFarmLifeDumpSections(dump);

@@ -20,39 +20,18 @@ namespace quillow {
 namespace {
 
 const Color kBrown = Color::Rgba(96, 60, 28);
-const Color kDim{0.0f, 0.0f, 0.0f, 0.713f};
-const Vec2 kFullScreen{1080.0f, 1920.0f};
 
-void Play(Sounds sound) {
-    if (SoundManager::Instance != nullptr) {
-        SoundManager::Instance->PlaySound(sound);
-    }
-}
-
-class DroneBuilder {
+class DroneBuilder : public ScenePartBuilder {
   public:
-    DroneBuilder(Scene& scene, const SceneValues& values) : scene_(scene), v_(values) {}
+    DroneBuilder(Scene& scene, const SceneValues& values) : ScenePartBuilder(scene, values) {}
 
     void Build();
 
   private:
-    GameObject* Need(const std::string& path) const {
-        GameObject* o = scene_.Find(path);
-        if (o == nullptr) {
-            throw std::logic_error("scene set-up: the world scene has no object \"" + path + "\"");
-        }
-        return o;
-    }
-    GameObject* Make(const std::string& name, GameObject* parent, LayoutRect rect = {}) {
-        return MakeObject(scene_, name, parent, rect);
-    }
-    LayoutRect Rect(const std::string& key) const { return v_.Rect("/layout/" + key); }
     Drone* MakeDrone(const std::string& name, Drone::Type type, const std::string& sprite,
                      float frequency);
     void BuildPanel();
 
-    Scene& scene_;
-    const SceneValues& v_;
     GameObject* canvas_ = nullptr;
     GameObject* layer_ = nullptr;
     Drone* coins_ = nullptr;
@@ -100,7 +79,7 @@ Drone* DroneBuilder::MakeDrone(const std::string& name, Drone::Type type, const 
 
 void DroneBuilder::BuildPanel() {
     GameObject* panel = Make("PanelDron", canvas_, {{0.0f, 0.0f}, kFullScreen});
-    AddImage(panel, "", true)->color = kDim;
+    AddImage(panel, "", true)->color = kModalDim;
     GameObject* window = Make("Window", panel, Rect("window"));
     AddImage(window, "panel");
     AddText(Make("Title", window, Rect("title")), v_.String("/panel/title"), 60.0f, kBrown);
@@ -114,7 +93,7 @@ void DroneBuilder::BuildPanel() {
         AddText(Make("FreeButton", freeObject, {{0.0f, 0.0f}, freeRect.size}), "0", 56.0f);
     Drone* drone = coins_;
     free->AddListener([drone, panel] {
-        Play(Sounds::ButtonClick);
+        PlayIfHeard(Sounds::ButtonClick);
         drone->GetFreeReward();
         panel->SetActive(false);
     });
@@ -128,7 +107,7 @@ void DroneBuilder::BuildPanel() {
         Make("icon_video", adsObject, {{-adsRect.size.x * 0.5f + 62.0f, 4.0f}, {76.0f, 76.0f}}),
         "icon_video");
     ads->AddListener([] {
-        Play(Sounds::ButtonClick);
+        PlayIfHeard(Sounds::ButtonClick);
         if (AdsManager::In != nullptr) {
             AdsManager::In->ShowRewardedVideo(VideoType::Drone);
         }

@@ -30,66 +30,25 @@ namespace {
 
 const Color kGold = Color::Rgba(255, 220, 70);
 const Color kBrown = Color::Rgba(96, 60, 28);
-const Color kDim{0.0f, 0.0f, 0.0f, 0.713f};
 const Color kCard = Color::Rgba(227, 238, 246);
 const Color kRingTrack = Color::Rgba(62, 86, 112, 60);
 const Color kPrestigePurple = Color::Rgba(122, 63, 214);
-const Vec2 kFullScreen{1080.0f, 1920.0f};
 
-void Play(Sounds sound) {
-    if (SoundManager::Instance != nullptr) {
-        SoundManager::Instance->PlaySound(sound);
-    }
-}
-
-class RewardsBuilder {
+class RewardsBuilder : public ScenePartBuilder {
   public:
-    RewardsBuilder(Scene& scene, int world, const SceneValues& worldValues,
-                   const SceneValues& values)
-        : scene_(scene), world_(world), w_(worldValues), v_(values) {}
+    RewardsBuilder(Scene& scene, const SceneValues& worldValues, const SceneValues& values)
+        : ScenePartBuilder(scene, values), w_(worldValues) {}
 
     void Build();
 
   private:
-    GameObject* Need(const std::string& path) const {
-        GameObject* o = scene_.Find(path);
-        if (o == nullptr) {
-            throw std::logic_error("scene set-up: world " + std::to_string(world_) +
-                                   " has no object \"" + path + "\"");
-        }
-        return o;
-    }
-    template <typename T>
-    T* NeedOn(const std::string& path, const char* what) const {
-        T* part = Need(path)->GetComponent<T>();
-        if (part == nullptr) {
-            throw std::logic_error("scene set-up: \"" + path + "\" has no " + what);
-        }
-        return part;
-    }
-    GameObject* Make(const std::string& name, GameObject* parent, LayoutRect rect = {}) {
-        return MakeObject(scene_, name, parent, rect);
-    }
-    LayoutRect Rect(const std::string& key) const { return v_.Rect("/layout/" + key); }
     static void Spin(GameObject* o) {
         auto* animator = o->AddComponent<Animator>();
         animator->currentState = "Spin";
     }
     // A hidden full-screen panel: a dim that takes every tap, and a window in the middle.
     GameObject* Panel(const std::string& name, LayoutRect windowRect, GameObject** window) {
-        GameObject* panel = Make(name, canvas_, {{0.0f, 0.0f}, kFullScreen});
-        AddImage(panel, "", true)->color = kDim;
-        *window = Make("Window", panel, windowRect);
-        AddImage(*window, "panel");
-        panel->SetActive(false);
-        return panel;
-    }
-    void CloseControl(GameObject* window, GameObject* panel, LayoutRect rect) {
-        Button* close = AddButton(Make("Close", window, rect), "close");
-        close->AddListener([panel] {
-            Play(Sounds::ClosePanel);
-            panel->SetActive(false);
-        });
+        return ModalPanel(canvas_, name, windowRect, window);
     }
     // A round top-bar control placed in the row right after `after`, so it stays under the panels.
     Button* TopBarControl(const std::string& name, GameObject* after, LayoutRect rect,
@@ -123,10 +82,7 @@ class RewardsBuilder {
     void BuildCoinBurst();
     void BuildFlyLayer();
 
-    Scene& scene_;
-    int world_;
     const SceneValues& w_;
-    const SceneValues& v_;
     GameObject* canvas_ = nullptr;
     GameManager* game_ = nullptr;
     SystemWorlds* systemWorlds_ = nullptr;
@@ -278,7 +234,7 @@ void RewardsBuilder::BuildTimeBoost() {
         Make("Coins", open->gameObject, {{0.0f, 4.0f}, {at.size.x * 0.36f, at.size.y * 0.36f}}),
         "coin_stack");
     open->AddListener([panel] {
-        Play(Sounds::ButtonClick);
+        PlayIfHeard(Sounds::ButtonClick);
         panel->SetActive(true);
     });
     panels_.push_back(panel);
@@ -356,7 +312,7 @@ void RewardsBuilder::BuildWorldChooser() {
 
     Button* open = NeedOn<Button>("ButtonWorlds", "control");
     open->AddListener([panel] {
-        Play(Sounds::ButtonClick);
+        PlayIfHeard(Sounds::ButtonClick);
         // The chooser reads every world's stored level, so this world's must be current.
         if (SaveManager::In != nullptr) {
             SaveManager::In->Save();
@@ -371,7 +327,7 @@ void RewardsBuilder::BuildPrestigePanel() {
     auto* prestige = panel->AddComponent<RewardPrestigePanel>();
     prestige->buttonClosePanelReward = AddButton(panel, "");
     prestige->panelReward = panel->GetComponent<Image>();
-    prestige->panelReward->color = kDim;
+    prestige->panelReward->color = kModalDim;
     // Opaque, because the reset shows every part at full opacity again.
     AddImage(Make("Backdrop", panel, {{0.0f, 40.0f}, {1000.0f, 1200.0f}}), "panel")->color =
         kPrestigePurple;
@@ -391,7 +347,7 @@ void RewardsBuilder::BuildPrestigePanel() {
     prestige->buttonClosePanelReward->AddListener([prestige] { prestige->CallAnimationClose(); });
     panel->SetActive(false);
     prestigeControl_->AddListener([prestige] {
-        Play(Sounds::ButtonClick);
+        PlayIfHeard(Sounds::ButtonClick);
         prestige->OpenRewardPanel();
     });
     panels_.push_back(panel);
@@ -429,10 +385,10 @@ std::filesystem::path RewardsValuesFile(const std::filesystem::path& scenesDir) 
     return scenesDir / "rewards.json";
 }
 
-void BuildRewardsPart(Scene& scene, int world, const SceneValues& worldValues) {
+void BuildRewardsPart(Scene& scene, int /*world*/, const SceneValues& worldValues) {
     const SceneValues values =
         SceneValues::Load(RewardsValuesFile(worldValues.file().parent_path()));
-    RewardsBuilder(scene, world, worldValues, values).Build();
+    RewardsBuilder(scene, worldValues, values).Build();
 }
 
 }  // namespace quillow

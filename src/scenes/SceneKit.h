@@ -1,11 +1,14 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "scenes/SceneValues.h"
+#include "services/SoundManager.h"
+#include "services/Sounds.h"
 
 namespace quillow {
 
@@ -47,5 +50,68 @@ inline Button* AddButton(GameObject* o, const std::string& sprite,
     button->pressedSprite = pressed.empty() ? sprite : pressed;
     return button;
 }
+
+// The dim behind every modal panel and the canvas it covers.
+inline const Color kModalDim{0.0f, 0.0f, 0.0f, 0.713f};
+inline const Vec2 kFullScreen{1080.0f, 1920.0f};
+
+// Plays a clip when the sound manager is in the scene (a scene built for a test may have none).
+inline void PlayIfHeard(Sounds sound) {
+    if (SoundManager::Instance != nullptr) {
+        SoundManager::Instance->PlaySound(sound);
+    }
+}
+
+// The common steps of a builder that adds its part to a world scene already built: finding the
+// objects it hooks onto, and placing its own from the layout in its values file.
+class ScenePartBuilder {
+  protected:
+    ScenePartBuilder(Scene& scene, const SceneValues& values) : scene_(scene), v_(values) {}
+
+    [[noreturn]] static void Fail(const std::string& what) {
+        throw std::logic_error("scene set-up: " + what);
+    }
+    GameObject* Need(const std::string& path) const {
+        GameObject* o = scene_.Find(path);
+        if (o == nullptr) {
+            Fail("the world scene has no object \"" + path + "\"");
+        }
+        return o;
+    }
+    template <typename T>
+    T* NeedOn(const std::string& path, const char* what) const {
+        T* part = Need(path)->GetComponent<T>();
+        if (part == nullptr) {
+            Fail("\"" + path + "\" has no " + what);
+        }
+        return part;
+    }
+    GameObject* Make(const std::string& name, GameObject* parent, LayoutRect rect = {}) {
+        return MakeObject(scene_, name, parent, rect);
+    }
+    LayoutRect Rect(const std::string& key) const { return v_.Rect("/layout/" + key); }
+    // A hidden full-screen panel under `canvas`: a dim that takes every tap, and a window in the
+    // middle.
+    GameObject* ModalPanel(GameObject* canvas, const std::string& name, LayoutRect windowRect,
+                           GameObject** window) {
+        GameObject* panel = Make(name, canvas, {{0.0f, 0.0f}, kFullScreen});
+        AddImage(panel, "", true)->color = kModalDim;
+        *window = Make("Window", panel, windowRect);
+        AddImage(*window, "panel");
+        panel->SetActive(false);
+        return panel;
+    }
+    // The cross in a window's corner that closes its panel.
+    void CloseControl(GameObject* window, GameObject* panel, LayoutRect rect) {
+        Button* close = AddButton(Make("Close", window, rect), "close");
+        close->AddListener([panel] {
+            PlayIfHeard(Sounds::ClosePanel);
+            panel->SetActive(false);
+        });
+    }
+
+    Scene& scene_;
+    const SceneValues& v_;
+};
 
 }  // namespace quillow

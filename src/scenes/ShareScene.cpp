@@ -22,47 +22,16 @@ namespace {
 
 const Color kBrown = Color::Rgba(96, 60, 28);
 const Color kGold = Color::Rgba(255, 196, 30);
-const Color kDim{0.0f, 0.0f, 0.0f, 0.713f};
-const Vec2 kFullScreen{1080.0f, 1920.0f};
 
-void Play(Sounds sound) {
-    if (SoundManager::Instance != nullptr) {
-        SoundManager::Instance->PlaySound(sound);
-    }
-}
-
-class ShareBuilder {
+class ShareBuilder : public ScenePartBuilder {
   public:
-    ShareBuilder(Scene& scene, const SceneValues& values) : scene_(scene), v_(values) {}
+    ShareBuilder(Scene& scene, const SceneValues& values) : ScenePartBuilder(scene, values) {}
 
     void Build();
 
   private:
-    GameObject* Need(const std::string& path) const {
-        GameObject* o = scene_.Find(path);
-        if (o == nullptr) {
-            throw std::logic_error("scene set-up: the world scene has no object \"" + path + "\"");
-        }
-        return o;
-    }
-    template <typename T>
-    T* NeedOn(const std::string& path, const char* what) const {
-        T* part = Need(path)->GetComponent<T>();
-        if (part == nullptr) {
-            throw std::logic_error("scene set-up: \"" + path + "\" has no " + what);
-        }
-        return part;
-    }
-    GameObject* Make(const std::string& name, GameObject* parent, LayoutRect rect = {}) {
-        return MakeObject(scene_, name, parent, rect);
-    }
-    LayoutRect Rect(const std::string& key) const { return v_.Rect("/layout/" + key); }
     GameObject* Panel(const std::string& name, LayoutRect windowRect, GameObject** window) {
-        GameObject* panel = Make(name, canvas_, {{0.0f, 0.0f}, kFullScreen});
-        AddImage(panel, "", true)->color = kDim;
-        *window = Make("Window", panel, windowRect);
-        AddImage(*window, "panel");
-        panel->SetActive(false);
+        GameObject* panel = ModalPanel(canvas_, name, windowRect, window);
         panels_.push_back(panel);
         return panel;
     }
@@ -78,8 +47,6 @@ class ShareBuilder {
     void BuildShare();
     void BuildShareReward();
 
-    Scene& scene_;
-    const SceneValues& v_;
     GameObject* canvas_ = nullptr;
     Share* share_ = nullptr;
     ShareReward* reward_ = nullptr;
@@ -115,7 +82,7 @@ void ShareBuilder::BuildRating() {
     GameObject* window = Need("PanelRateMe/Window");
     Button* rate = Control(window, "ButtonRate", "btn_green", Rect("rateButton"), "RATE");
     rate->AddListener([rateMe, panel] {
-        Play(Sounds::ButtonClick);
+        PlayIfHeard(Sounds::ButtonClick);
         rateMe->OnClick_Rate();
         panel->SetActive(false);
     });
@@ -127,7 +94,7 @@ void ShareBuilder::BuildRating() {
     never->GetComponent<Image>()->sprite = "btn_grey";
     Button* neverButton = never->GetComponent<Button>();
     neverButton->normalSprite = neverButton->pressedSprite = "btn_grey";
-    neverButton->AddListener([] { Play(Sounds::ButtonClick); });
+    neverButton->AddListener([] { PlayIfHeard(Sounds::ButtonClick); });
 }
 
 void ShareBuilder::BuildShare() {
@@ -137,7 +104,7 @@ void ShareBuilder::BuildShare() {
     AddText(Make("Title", window, Rect("shareTitle")), "SHARE YOUR FARM", 64.0f, kBrown);
     Button* close = AddButton(Make("Close", window, Rect("shareClose")), "close");
     close->AddListener([panel] {
-        Play(Sounds::ClosePanel);
+        PlayIfHeard(Sounds::ClosePanel);
         panel->SetActive(false);
     });
     AddImage(Make("Frame", window, Rect("screenshotFrame")), "")->color =
@@ -154,7 +121,7 @@ void ShareBuilder::BuildShare() {
     Button* button = Control(window, "ButtonShare", "btn_green", Rect("shareButton"), "SHARE");
     Share* share = share_;
     button->AddListener([share] {
-        Play(Sounds::ButtonClick);
+        PlayIfHeard(Sounds::ButtonClick);
         share->OnClick_Share();
     });
 }

@@ -25,43 +25,14 @@ namespace {
 const Color kBrown = Color::Rgba(96, 60, 28);
 const Color kSlate = Color::Rgba(92, 122, 153);
 const Color kGold = Color::Rgba(245, 166, 35);
-const Color kDim{0.0f, 0.0f, 0.0f, 0.713f};
 
-void Play(Sounds sound) {
-    if (SoundManager::Instance != nullptr) {
-        SoundManager::Instance->PlaySound(sound);
-    }
-}
-
-class StatsBuilder {
+class StatsBuilder : public ScenePartBuilder {
   public:
-    StatsBuilder(Scene& scene, const SceneValues& values) : scene_(scene), v_(values) {}
+    StatsBuilder(Scene& scene, const SceneValues& values) : ScenePartBuilder(scene, values) {}
 
     void Build();
 
   private:
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw std::logic_error("scene set-up: " + what);
-    }
-    GameObject* Need(const std::string& path) const {
-        GameObject* o = scene_.Find(path);
-        if (o == nullptr) {
-            Fail("the world scene has no object \"" + path + "\"");
-        }
-        return o;
-    }
-    template <typename T>
-    T* NeedOn(const std::string& path, const char* what) const {
-        T* part = Need(path)->GetComponent<T>();
-        if (part == nullptr) {
-            Fail("\"" + path + "\" has no " + what);
-        }
-        return part;
-    }
-    GameObject* Make(const std::string& name, GameObject* parent, LayoutRect rect = {}) {
-        return MakeObject(scene_, name, parent, rect);
-    }
-    LayoutRect Rect(const std::string& key) const { return v_.Rect("/layout/" + key); }
     std::vector<std::string> Strings(const std::string& pointer, size_t count) const {
         std::vector<std::string> list = v_.Strings(pointer);
         if (list.size() != count) {
@@ -70,21 +41,12 @@ class StatsBuilder {
         }
         return list;
     }
-    void CloseControl(GameObject* window, GameObject* panel, LayoutRect rect) {
-        Button* close = AddButton(Make("Close", window, rect), "close");
-        close->AddListener([panel] {
-            Play(Sounds::ClosePanel);
-            panel->SetActive(false);
-        });
-    }
     // A caption at the row's left and, where `value` is given, that label moved to its right.
     void SummaryRow(GameObject* window, int row, const std::string& caption, Text* value);
 
     void BuildStatistics();
     void BuildSettings();
 
-    Scene& scene_;
-    const SceneValues& v_;
     GameObject* canvas_ = nullptr;
     float fontSize_ = 44.0f;
     std::vector<GameObject*> panels_;
@@ -155,7 +117,7 @@ void StatsBuilder::BuildStatistics() {
     Button* open = NeedOn<Button>("ButtonStatistics", "control");
     // Play time first, so the list that opens shows the time up to now.
     open->AddListener([playtime, statistics, panel] {
-        Play(Sounds::ButtonClick);
+        PlayIfHeard(Sounds::ButtonClick);
         playtime->OnClick_OpenStatisticsPanel();
         statistics->OnClick_OpenPanel();
         panel->SetActive(true);
@@ -165,7 +127,7 @@ void StatsBuilder::BuildStatistics() {
 
 void StatsBuilder::BuildSettings() {
     GameObject* panel = Make("PanelSettings", canvas_, {{0.0f, 0.0f}, {1080.0f, 1920.0f}});
-    AddImage(panel, "", true)->color = kDim;
+    AddImage(panel, "", true)->color = kModalDim;
     GameObject* window = Make("Window", panel, Rect("settingsWindow"));
     AddImage(window, "panel");
     panel->SetActive(false);
@@ -218,7 +180,7 @@ void StatsBuilder::BuildSettings() {
 
     Button* open = NeedOn<Button>("ButtonSettings", "control");
     open->AddListener([panel] {
-        Play(Sounds::ButtonClick);
+        PlayIfHeard(Sounds::ButtonClick);
         panel->SetActive(true);
     });
     panels_.push_back(panel);

@@ -25,27 +25,13 @@ const Color kBrown = Color::Rgba(96, 60, 28);
 const Color kSlate = Color::Rgba(62, 86, 112);
 const Color kGreen = Color::Rgba(46, 125, 37);
 
-class TutorialBuilder {
+class TutorialBuilder : public ScenePartBuilder {
   public:
-    TutorialBuilder(Scene& scene, const SceneValues& values) : scene_(scene), v_(values) {}
+    TutorialBuilder(Scene& scene, const SceneValues& values) : ScenePartBuilder(scene, values) {}
 
     void Build();
 
   private:
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw std::logic_error("scene set-up: " + what);
-    }
-    GameObject* Need(const std::string& path) const {
-        GameObject* o = scene_.Find(path);
-        if (o == nullptr) {
-            Fail("the world scene has no object \"" + path + "\"");
-        }
-        return o;
-    }
-    GameObject* Make(const std::string& name, GameObject* parent, LayoutRect rect = {}) {
-        return MakeObject(scene_, name, parent, rect);
-    }
-    LayoutRect Rect(const std::string& key) const { return v_.Rect("/layout/" + key); }
     Vec2 Point(const std::string& key) const {
         const std::vector<double> xy = v_.Numbers("/layout/" + key);
         if (xy.size() != 2) {
@@ -69,8 +55,6 @@ class TutorialBuilder {
         throw std::runtime_error("scene values: " + v_.file().string() + ": " + at + ": " + what);
     }
 
-    Scene& scene_;
-    const SceneValues& v_;
     GameObject* canvas_ = nullptr;
 };
 
