@@ -33,6 +33,7 @@
 #include "scenes/BoostersScene.h"
 #include "scenes/DroneScene.h"
 #include "scenes/FarmLifeScene.h"
+#include "scenes/ModalDims.h"
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
@@ -525,6 +526,7 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildShareScene(scene, SceneValues::Load(ShareValuesFile(dataDir)));
             BuildAnalyticsScene(scene, SceneValues::Load(AnalyticsValuesFile(dataDir)));
             BuildTutorialScene(scene, SceneValues::Load(TutorialValuesFile(dataDir)));
+            BuildModalDims(scene);
         });
     }
 }
