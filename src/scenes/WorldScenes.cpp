@@ -413,7 +413,7 @@ void Builder::BuildPanels() {
 
     GameObject* rate = Panel("PanelRateMe", &window);
     rateMe_->ratePanel = rate;
-    AddText(Make("Title", window, {{0.0f, 300.0f}, {760.0f, 90.0f}}), "ENJOYING QUILLOW?", 60.0f,
+    AddText(Make("Title", window, {{0.0f, 300.0f}, {760.0f, 90.0f}}), "ENJOYING QUILLOW?", 54.0f,
             kBrown);
     for (int i = 0; i < 5; ++i) {
         AddImage(Make("Star" + std::to_string(i), window,
