@@ -93,7 +93,7 @@ int RunShot(const std::filesystem::path& assets, const std::string& out,
 #endif
 
 int Play(const std::filesystem::path& assets, const std::string& dataDir,
-         std::optional<uint64_t> seed) {
+         std::optional<uint64_t> seed, const std::optional<std::string>& configUrl) {
 #ifdef QUILLOW_HAS_DESKTOP_GAME
     const GameBinding game = QuillowGame(assets);
     if (!game.registerScenes) {
@@ -104,6 +104,7 @@ int Play(const std::filesystem::path& assets, const std::string& dataDir,
     options.dataDir = dataDir;
     options.assetsDir = assets;
     options.seed = seed.value_or(0);
+    options.remoteConfigUrl = configUrl;
     return RunDesktopGame(options, [&game](Engine& engine) {
         if (game.resetStatics) {
             game.resetStatics();
@@ -115,6 +116,7 @@ int Play(const std::filesystem::path& assets, const std::string& dataDir,
     (void)assets;
     (void)dataDir;
     (void)seed;
+    (void)configUrl;
     std::cerr << "quillow: this build has no window to play in (it was built without the desktop "
                  "back end); try quillow script or quillow format\n";
     return 1;
@@ -133,6 +135,10 @@ int RunCli(int argc, char** argv) {
     app.add_option("--data-dir", playDataDir,
                    "Folder of the save (default: the user's data folder)");
     app.add_option("--seed", playSeed, "Seed of the random source");
+    std::optional<std::string> playConfigUrl;
+    app.add_option("--config-url", playConfigUrl,
+                   "https:// address of the configuration document (default: the game data's; "
+                   "empty: no fetch)");
 
     ScriptOptions script;
     std::string scriptDataDir;
@@ -148,6 +154,9 @@ int RunCli(int argc, char** argv) {
                               "Local wall-clock time at start, YYYY-MM-DDTHH:MM:SS (default: now)");
     scriptCommand->add_option("--fps", script.fps, "Fixed frame rate (default 60)")
         ->check(CLI::Range(1, 1000));
+    scriptCommand->add_option(
+        "--remote", script.remoteFile,
+        "A configuration document the game's configuration server serves (default: offline)");
 
     std::vector<std::string> formatValues;
     CLI::App* formatCommand = app.add_subcommand(
@@ -169,6 +178,8 @@ int RunCli(int argc, char** argv) {
     shotCommand->add_option("--data-dir", shotDataDir,
                             "Folder of the save, kept afterwards (default: a temporary folder)");
     shotCommand->add_option("--seed", shot.seed, "Seed of the random source");
+    shotCommand->add_option("--remote", shot.remoteFile,
+                            "A configuration document the configuration server serves");
 #endif
 
     try {
@@ -204,7 +215,7 @@ int RunCli(int argc, char** argv) {
         return RunShot(assets, shotOut, shot, shotSize);
     }
 #endif
-    return Play(assets, playDataDir, playSeed);
+    return Play(assets, playDataDir, playSeed, playConfigUrl);
 }
 
 }  // namespace quillow

@@ -3,6 +3,7 @@
 #include "app/AnalyticsDump.h"
 #include "app/DroneDump.h"
 #include "app/FarmLifeDump.h"
+#include "app/RemoteDump.h"
 #include "app/RewardsDump.h"
 #include "app/ShareDump.h"
 #include "app/StateDump.h"
@@ -163,6 +164,7 @@ void AddGameDumpSections(StateDump& dump) {
     AddRewardsDumpSections(dump);
     AddVideosDumpSections(dump);
     AddStatsDumpSections(dump);
+    AddRemoteDumpSections(dump);
     AddAnalyticsDumpSections(dump);
     AddTutorialDumpSections(dump);
     AddFarmLifeDumpSections(dump);

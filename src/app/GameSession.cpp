@@ -84,6 +84,7 @@ void GameSession::Start(LocalTime now) {
     hostOptions.dataDir = dataDir_;
     host_ = std::make_unique<HeadlessHost>(std::move(hostOptions));
     host_->ads.outcome = videoOutcome_;
+    host_->remoteConfig.document = options_.remoteDocument;
     host_->notifications.scheduled = pendingReminders_;
     if (options_.screenCapture) {
         host_->screenCapture.source = [this] { return options_.screenCapture(host_->engine()); };
@@ -104,6 +105,11 @@ void GameSession::Restart(double seconds) {
 void GameSession::SetVideoOutcome(VideoOutcome outcome) {
     videoOutcome_ = outcome;
     host_->ads.outcome = outcome;
+}
+
+void GameSession::SetRemoteDocument(std::optional<std::string> document) {
+    options_.remoteDocument = document;
+    host_->remoteConfig.document = std::move(document);
 }
 
 void GameSession::ArchiveRecordings() {

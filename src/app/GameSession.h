@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ class GameSession {
         uint64_t seed = 1;
         LocalTime start;
         float frameSeconds = 1.0f / 60.0f;
+        // What the headless configuration server serves; none: it is offline.
+        std::optional<std::string> remoteDocument;
         // Draws the screen for the game's screen captures; the headless flat picture when empty.
         std::function<RgbImage(Engine&)> screenCapture;
     };
@@ -49,6 +52,9 @@ class GameSession {
 
     // How the rewarded videos that follow end; kept across restarts.
     void SetVideoOutcome(VideoOutcome outcome);
+    // What the configuration server serves from its next fetch on (none: it is offline); kept
+    // across restarts.
+    void SetRemoteDocument(std::optional<std::string> document);
 
     // What the fakes recorded since the session began, across restarts, oldest first.
     std::vector<std::string> Events() const;

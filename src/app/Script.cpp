@@ -102,6 +102,12 @@ class LineParser {
             c.kind = CommandKind::Video;
             Count(1, "video watched|closed|failed|closed-then-rewarded");
             c.video = Video(tokens_[1].text);
+        } else if (w == "remote") {
+            c.kind = CommandKind::Remote;
+            Count(1, "remote FILE|offline");
+            if (tokens_[1].text != "offline" || tokens_[1].quoted) {
+                c.remoteFile = tokens_[1].text;
+            }
         } else if (w == "background") {
             c.kind = CommandKind::Background;
             Count(1, "background S");

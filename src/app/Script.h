@@ -24,6 +24,7 @@ enum class CommandKind {
     World,
     Erase,
     Pref,
+    Remote,
     Dump,
     Expect,
 };
@@ -54,7 +55,8 @@ struct ScriptCommand {
     int32_t prefInt = 0;
     float prefFloat = 0.0f;
     std::string prefString;
-    std::string path;  // expect
+    std::string remoteFile;  // remote: the document file; empty for offline
+    std::string path;        // expect
     ExpectOp op = ExpectOp::Equal;
     std::string opText;
     ScriptToken value;  // expect

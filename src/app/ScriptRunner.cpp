@@ -1,11 +1,13 @@
 #include "app/ScriptRunner.h"
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "app/Expectation.h"
 #include "app/GameSession.h"
 #include "app/ScriptError.h"
+#include "app/ScriptTool.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
@@ -167,6 +169,17 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
                     case PrefKind::String:
                         host.prefs().SetString(c.prefKey, c.prefString);
                         break;
+                }
+                break;
+            case CommandKind::Remote:
+                if (c.remoteFile.empty()) {
+                    session_.SetRemoteDocument(std::nullopt);
+                } else {
+                    std::filesystem::path path = c.remoteFile;
+                    if (path.is_relative() && file_ != "<stdin>") {
+                        path = std::filesystem::path(file_).parent_path() / path;
+                    }
+                    session_.SetRemoteDocument(ReadScriptInput(path.string()));
                 }
                 break;
             case CommandKind::Dump:

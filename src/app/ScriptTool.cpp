@@ -30,6 +30,17 @@ Script LoadScript(const std::string& file, std::istream& stdIn) {
     return ParseScript(text.str(), file);
 }
 
+std::string ReadScriptInput(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + file + ": " +
+                                 std::generic_category().message(errno));
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 std::optional<LocalTime> ParseStartTime(const std::string& text) {
     // Read once in UTC to check the form, then ask the time zone for the offset in force then.
     const auto utc = LocalTime::ParseIsoLocal(text, 0);
@@ -72,6 +83,13 @@ GameSession::Options SessionOptionsFor(const ScriptOptions& options) {
         session.start = *start;
     } else {
         session.start = SystemClock().Now();
+    }
+    if (!options.remoteFile.empty()) {
+        try {
+            session.remoteDocument = ReadScriptInput(options.remoteFile);
+        } catch (const std::runtime_error& e) {
+            throw std::invalid_argument(std::string("--remote: ") + e.what());
+        }
     }
     return session;
 }

@@ -21,7 +21,13 @@ struct ScriptOptions {
     std::optional<uint64_t> seed;      // none: a fresh random seed
     std::optional<std::string> start;  // "YYYY-MM-DDTHH:MM:SS" local; none: now
     int fps = 60;
+    // A file whose text the headless configuration server serves; empty: it is offline.
+    std::string remoteFile;
 };
+
+// The whole text of a file a script names; throws std::runtime_error naming it when it cannot be
+// read.
+std::string ReadScriptInput(const std::string& file);
 
 // Reads and checks the script named by `file` ("-" reads `stdIn`). Throws ScriptError for a
 // bad line and std::runtime_error for a file that cannot be read.

@@ -28,6 +28,7 @@ class Platform {
     AppStore* appStore = nullptr;
     DeviceInfo* deviceInfo = nullptr;
     ScreenCapture* screenCapture = nullptr;
+    RemoteConfigFetcher* remoteConfig = nullptr;
     // Set by a back end that wants the process to end (the game asked to quit).
     bool quitRequested = false;
 };

@@ -165,6 +165,26 @@ class ScreenCapture {
     virtual RgbImage Capture() = 0;
 };
 
+// The outcome of one fetch of the remote configuration document.
+struct RemoteFetch {
+    bool ok = false;
+    std::string document;  // the text received, when ok
+    std::string error;     // why there is no document, when not ok
+};
+
+// The remote configuration source: fetches the configuration document from the game's server.
+// A fetch never blocks the frame loop; the caller polls Take() each frame until the outcome
+// arrives (within the source's own time limit).
+class RemoteConfigFetcher {
+  public:
+    virtual ~RemoteConfigFetcher() = default;
+    // Starts a fetch; does nothing while one is already running.
+    virtual void Start() = 0;
+    // The outcome of the last fetch once it has ended, handed out once; nullopt while it runs or
+    // when none was started.
+    virtual std::optional<RemoteFetch> Take() = 0;
+};
+
 // PNG encoding and decoding of RGB pictures (8 bits a channel).
 std::string EncodePng(const RgbImage& image);
 std::optional<RgbImage> DecodePng(const std::string& bytes);

@@ -31,6 +31,7 @@
 #include "platform/Ui.h"
 #include "scenes/AnalyticsScene.h"
 #include "scenes/BoostersScene.h"
+#include "scenes/ConfigScene.h"
 #include "scenes/DroneScene.h"
 #include "scenes/FarmLifeScene.h"
 #include "scenes/ModalDims.h"
@@ -526,6 +527,7 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildShareScene(scene, SceneValues::Load(ShareValuesFile(dataDir)));
             BuildAnalyticsScene(scene, SceneValues::Load(AnalyticsValuesFile(dataDir)));
             BuildTutorialScene(scene, SceneValues::Load(TutorialValuesFile(dataDir)));
+            BuildConfigScene(scene, SceneValues::Load(ConfigValuesFile(dataDir)));
             BuildModalDims(scene);
         });
     }

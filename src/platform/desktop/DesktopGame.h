@@ -20,6 +20,9 @@ struct DesktopGameOptions {
     // 0 = from the time.
     uint64_t seed = 0;
     int windowWidth = 540, windowHeight = 960;
+    // The configuration server's address in place of the one in the game data; empty turns the
+    // fetch off.
+    std::optional<std::string> remoteConfigUrl;
 };
 
 // Opens the window and plays until the player closes it; `setup` registers the scenes and loads

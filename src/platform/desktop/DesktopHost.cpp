@@ -193,6 +193,15 @@ std::optional<std::string> DesktopHost::Open() {
         return *error;
     }
     videos_ = std::make_unique<DesktopVideoPlayer>(videoSettings, SeedFromTime());
+    CurlRemoteConfig::Settings remoteSettings;
+    if (auto error = CurlRemoteConfig::LoadSettings(assetsDir_, &remoteSettings)) {
+        return *error;
+    }
+    if (options_.remoteConfigUrl) {
+        remoteSettings.url = *options_.remoteConfigUrl;
+    }
+    remoteConfig_ =
+        std::make_unique<CurlRemoteConfig>(remoteSettings.url, remoteSettings.timeoutSeconds);
 
     platform_.clock = &clock_;
     platform_.random = &random_;
@@ -210,6 +219,7 @@ std::optional<std::string> DesktopHost::Open() {
     platform_.appStore = &appStore_;
     platform_.deviceInfo = &deviceInfo_;
     platform_.screenCapture = screenCapture_.get();
+    platform_.remoteConfig = remoteConfig_.get();
     engine_ = std::make_unique<Engine>(platform_);
     return std::nullopt;
 }

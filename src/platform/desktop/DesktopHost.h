@@ -14,6 +14,7 @@
 #include "platform/Random.h"
 #include "platform/SqlitePrefStore.h"
 #include "platform/desktop/CameraEffects.h"
+#include "platform/desktop/CurlRemoteConfig.h"
 #include "platform/desktop/DesktopAudio.h"
 #include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/DesktopServices.h"
@@ -95,6 +96,7 @@ class DesktopHost {
     SdlDeviceInfo deviceInfo_{nullptr};
     std::unique_ptr<FunctionScreenCapture> screenCapture_;
     std::unique_ptr<DesktopVideoPlayer> videos_;
+    std::unique_ptr<CurlRemoteConfig> remoteConfig_;
     Platform platform_;
     std::unique_ptr<Engine> engine_;
 

@@ -105,4 +105,28 @@ RgbImage FakeScreenCapture::Capture() {
     return img;
 }
 
+void FakeRemoteConfig::Start() {
+    if (running_) {
+        return;
+    }
+    running_ = true;
+    polls_ = 0;
+    ++fetches;
+}
+
+std::optional<RemoteFetch> FakeRemoteConfig::Take() {
+    if (!running_ || polls_++ < latencyPolls) {
+        return std::nullopt;
+    }
+    running_ = false;
+    RemoteFetch outcome;
+    if (document) {
+        outcome.ok = true;
+        outcome.document = *document;
+    } else {
+        outcome.error = failure;
+    }
+    return outcome;
+}
+
 }  // namespace quillow

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,24 @@ class FakeScreenCapture : public ScreenCapture {
     int captures = 0;
     std::function<RgbImage()> source;
     RgbImage Capture() override;
+};
+
+// The headless configuration server: serves `document` when it is set and fails with `failure`
+// when it is not; the outcome is handed out `latencyPolls` polls after the fetch starts.
+class FakeRemoteConfig : public RemoteConfigFetcher {
+  public:
+    std::optional<std::string> document;
+    std::string failure = "no configuration server (headless)";
+    int latencyPolls = 0;
+    int fetches = 0;
+
+    void Start() override;
+    std::optional<RemoteFetch> Take() override;
+    bool running() const { return running_; }
+
+  private:
+    bool running_ = false;
+    int polls_ = 0;
 };
 
 }  // namespace quillow

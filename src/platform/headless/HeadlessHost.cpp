@@ -32,6 +32,7 @@ HeadlessHost::HeadlessHost(Options options)
     platform_.appStore = &appStore;
     platform_.deviceInfo = &deviceInfo;
     platform_.screenCapture = &screenCapture;
+    platform_.remoteConfig = &remoteConfig;
     engine_ = std::make_unique<Engine>(platform_);
 }
 

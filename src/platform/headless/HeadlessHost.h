@@ -63,6 +63,7 @@ class HeadlessHost {
     FakeAppStore appStore;
     FakeDeviceInfo deviceInfo;
     FakeScreenCapture screenCapture;
+    FakeRemoteConfig remoteConfig;
 
   private:
     float frameSeconds_;

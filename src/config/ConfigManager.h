@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "config/parseJSON.h"
+#include "platform/Component.h"
+
+namespace quillow {
+
+class Text;
+
+// Appends to a diagnostic label; nothing when there is none.
+void AppendDebug(Text* label, const std::string& text);
+
+// Owns the configuration record, reads configuration documents into it and keeps the last one in
+// the cache file. A document comes from outside the game, so anything malformed in it is logged
+// and skipped, never trusted: the record keeps the values it had.
+class ConfigManager : public Behaviour<ConfigManager> {
+  public:
+    // The cache of the last document, directly under the data folder.
+    static constexpr const char* kCacheFile = "save.txt";
+    // A cache file larger than this is not a document we wrote.
+    static constexpr size_t kMaxDocumentBytes = 256 * 1024;
+
+    // The diagnostic text; every step appends to it. Scene data.
+    Text* debugText = nullptr;
+    parseJSON Config;
+
+    // Reads a configuration document into Config, its values marked as coming from `source`.
+    // False, with a log line and nothing changed, when the text is not a JSON object.
+    bool Processjson(const std::string& jsonString, ConfigSource source = ConfigSource::Remote);
+    // Writes the text to the cache file, replacing it atomically; false (logged) on failure.
+    bool SaveConfigToFile(const std::string& saveStr);
+    // Reads the cache file, if present, through Processjson; true when it held a document.
+    bool LoadConfigFromFile();
+    // Tells the cohort manager on this object which cohorts the current configuration lists.
+    void CheckIfABTestsTurnedOff();
+    // Appends the summary of the record to the diagnostic text.
+    void DebugValues();
+};
+
+}  // namespace quillow

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "config/ConfigHandler.h"
+#include "config/ConfigManager.h"
+#include "config/RemoteConfigLoader.h"
+#include "helpers/WorldFixture.h"
+
+namespace quillow {
+
+// A fresh data folder, removed afterwards.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quillow-config-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary folder");
+        }
+        path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::filesystem::path path;
+};
+
+// The world scene on a host with a real data folder, so the configuration cache is written.
+class ConfigWorldFixture : public ::testing::Test {
+  protected:
+    ConfigWorldFixture() : host(MakeOptions(folder_)) {
+        ResetGameStatics();
+        RegisterWorldScenes(host.engine(), QUILLOW_SOURCE_DATA_DIR);
+    }
+    ~ConfigWorldFixture() override {
+        host.engine().UnloadScene();
+        ResetGameStatics();
+    }
+    static HeadlessHost::Options MakeOptions(const ScratchFolder& folder) {
+        HeadlessHost::Options options;
+        options.dataDir = folder.path;
+        return options;
+    }
+
+    // A cold start in world 0 and its first frame.
+    void Start() {
+        host.engine().LoadScene("Factory0");
+        host.Frame();
+    }
+    // The next process: statics cleared, store and data folder kept.
+    void Restart() {
+        host.engine().UnloadScene();
+        ResetGameStatics();
+        Start();
+    }
+    GameObject& ConfigObject() { return *host.engine().scene()->Find("RemoteConfig"); }
+    ConfigManager& manager() { return *ConfigObject().GetComponent<ConfigManager>(); }
+    ConfigHandler& handler() { return *ConfigObject().GetComponent<ConfigHandler>(); }
+    RemoteConfigLoader& loader() { return *ConfigObject().GetComponent<RemoteConfigLoader>(); }
+    std::string debugText() { return manager().debugText->text; }
+    std::filesystem::path CacheFile() const { return folder_.path / ConfigManager::kCacheFile; }
+    void WriteCache(const std::string& text) {
+        std::ofstream(CacheFile(), std::ios::binary) << text;
+    }
+    std::string ReadCache() const {
+        std::ifstream in(CacheFile(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    ScratchFolder folder_;
+    HeadlessHost host;
+};
+
+}  // namespace quillow

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/ConfigHandler.h"
+#include "config/ConfigManager.h"
+#include "platform/Ui.h"
+
+namespace quillow {
+namespace {
+
+// The record and its diagnostic text, read without a scene.
+struct Reader {
+    Reader() { manager.debugText = &text; }
+    Text text;
+    ConfigManager manager;
+    const parseJSON& config() const { return manager.Config; }
+};
+
+const char* kFullDocument = R"({
+  "DefaultValues": {"interstitials_frequency": 250, "interstitials_first_time_delay": "90",
+                    "interstitials_first_level_up": 4, "choose_item_panel_PRO_enabled": true,
+                    "ab_test_new_users": 0, "banner_enabled": true, "unknown": 1},
+  "ABTests": [
+    {"id": "A", "CohortWeight": 50, "values": {"interstitials_frequency": 200, "other": 3}},
+    {"id": "B", "CohortWeight": "50", "values": {"interstitials_frequency": 400}}
+  ]})";
+
+TEST(ConfigManagerTest, AFullDocumentSetsTheRecognisedDefaultsAndTheCohortsInOrder) {
+    Reader r;
+    ASSERT_TRUE(r.manager.Processjson(kFullDocument));
+    const ParamList expected{{"banner_enabled", "false"},
+                             {"interstitials_frequency", "250"},
+                             {"interstitials_first_time_delay", "90"},
+                             {"interstitials_first_level_up", "4"},
+                             {"choose_item_panel_PRO_enabled", "True"},
+                             {"ab_test_new_users", "100"}};
+    EXPECT_EQ(r.config().Paramethers, expected) << "the two unreadable names keep their defaults";
+    EXPECT_EQ(r.config().SourceOf("interstitials_frequency"), ConfigSource::Remote);
+    EXPECT_EQ(r.config().SourceOf("ab_test_new_users"), ConfigSource::Default);
+    ASSERT_EQ(r.config().aBTests.size(), 2u);
+    EXPECT_EQ(r.config().aBTests[0].id, "A");
+    EXPECT_EQ(r.config().aBTests[0].Paramethers, (ParamList{{"interstitials_frequency", "200"}}));
+    EXPECT_EQ(r.config().aBTests[1].id, "B");
+    EXPECT_EQ(r.config().aBTests[1].CohortWeight, 50.0f);
+    EXPECT_EQ(r.text.text,
+              "\n\n \nAB Tests:"
+              "\n interstitials_frequency 250\n interstitials_first_time_delay 90"
+              "\n interstitials_first_level_up 4\nchoose_item_panel_PRO_enabled True"
+              "\n id A CohortWeight 50"
+              "\n interstitials_frequency 250\n interstitials_first_time_delay 90"
+              "\n interstitials_first_level_up 4\nchoose_item_panel_PRO_enabled True"
+              "\n id B CohortWeight 50\n");
+}
+
+TEST(ConfigManagerTest, ADocumentWithoutCohortsKeepsTheEarlierList) {
+    Reader r;
+    ASSERT_TRUE(r.manager.Processjson(kFullDocument));
+    ASSERT_TRUE(r.manager.Processjson(R"({"DefaultValues": {"interstitials_frequency": 10}})"));
+    ASSERT_TRUE(r.manager.Processjson(R"({"ABTests": []})"));
+    EXPECT_EQ(r.config().GetValue("interstitials_frequency"), "10");
+    ASSERT_EQ(r.config().aBTests.size(), 2u);
+    EXPECT_EQ(r.config().aBTests[1].id, "B");
+}
+
+TEST(ConfigManagerTest, CohortWeightsReadWithACommaAPointOrAsWholeNumbers) {
+    struct Case {
+        const char* weight;
+        float expected;
+    };
+    const std::vector<Case> cases{{R"("33,3")", 33.3f}, {R"("33.3")", 33.3f}, {"33.3", 33.3f},
+                                  {R"("50")", 50.0f},   {"12", 12.0f},        {R"(" 7 ")", 7.0f},
+                                  {"0", 0.0f}};
+    for (const Case& c : cases) {
+        Reader r;
+        ASSERT_TRUE(r.manager.Processjson(
+            std::string(R"({"ABTests": [{"id": "A", "CohortWeight": )") + c.weight + "}]}"));
+        ASSERT_EQ(r.config().aBTests.size(), 1u) << c.weight;
+        EXPECT_EQ(r.config().aBTests[0].CohortWeight, c.expected) << c.weight;
+        EXPECT_TRUE(r.config().aBTests[0].Paramethers.empty()) << "no values, an empty map";
+    }
+}
+
+TEST(ConfigManagerTest, CohortsThatCannotBeReadAreSkippedAndTheRestKept) {
+    Reader r;
+    ASSERT_TRUE(r.manager.Processjson(R"({"ABTests": [
+        {"CohortWeight": 10},
+        {"id": "noWeight"},
+        {"id": "words", "CohortWeight": "half"},
+        {"id": "negative", "CohortWeight": -5},
+        {"id": "exponent", "CohortWeight": "5e1"},
+        {"id": "twoPoints", "CohortWeight": "1.2.3"},
+        {"id": "nan", "CohortWeight": "nan"},
+        {"id": "list", "CohortWeight": [50]},
+        {"id": "", "CohortWeight": 10},
+        {"id": {"x": 1}, "CohortWeight": 10},
+        "not an object",
+        {"id": 7, "CohortWeight": 20, "values": [1, 2]},
+        {"id": "C", "CohortWeight": 30, "values": {"interstitials_frequency": {"deep": 1},
+                                                   "interstitials_first_level_up": 2.5}}
+    ]})"));
+    ASSERT_EQ(r.config().aBTests.size(), 2u);
+    EXPECT_EQ(r.config().aBTests[0].id, "7") << "a scalar id is taken by its text";
+    EXPECT_TRUE(r.config().aBTests[0].Paramethers.empty());
+    EXPECT_EQ(r.config().aBTests[1].id, "C");
+    EXPECT_EQ(r.config().aBTests[1].Paramethers,
+              (ParamList{{"interstitials_first_level_up", "2.5"}}));
+}
+
+TEST(ConfigManagerTest, TextThatIsNotADocumentChangesNothingAndAppendsNothing) {
+    for (const char* bad : {"", "{", "not json", "[1, 2]", "42", "\"text\"", "null",
+                            R"({"DefaultValues": {"interstitials_frequency": 1},)"}) {
+        Reader r;
+        ASSERT_TRUE(r.manager.Processjson(kFullDocument));
+        const std::string before = r.text.text;
+        EXPECT_FALSE(r.manager.Processjson(bad)) << bad;
+        EXPECT_EQ(r.text.text, before) << bad;
+        EXPECT_EQ(r.config().GetValue("interstitials_frequency"), "250") << bad;
+        EXPECT_EQ(r.config().aBTests.size(), 2u) << bad;
+    }
+}
+
+TEST(ConfigManagerTest, MembersOfTheWrongKindAreIgnored) {
+    Reader r;
+    ASSERT_TRUE(r.manager.Processjson(kFullDocument));
+    ASSERT_TRUE(r.manager.Processjson(
+        R"({"DefaultValues": [1, 2], "ABTests": {"id": "Z", "CohortWeight": 100}})"));
+    EXPECT_EQ(r.config().GetValue("interstitials_frequency"), "250");
+    ASSERT_EQ(r.config().aBTests.size(), 2u);
+    ASSERT_TRUE(r.manager.Processjson(R"({"DefaultValues": {"interstitials_frequency": null,
+        "interstitials_first_time_delay": 300.0, "choose_item_panel_PRO_enabled": false}})"));
+    EXPECT_EQ(r.config().GetValue("interstitials_frequency"), "250");
+    EXPECT_EQ(r.config().GetValue("interstitials_first_time_delay"), "300")
+        << "a real is written in the general form";
+    EXPECT_EQ(r.config().GetValue("choose_item_panel_PRO_enabled"), "False");
+}
+
+TEST(ConfigManagerTest, ADocumentLargerThanAnyWeServeIsRejected) {
+    Reader r;
+    std::string huge = R"({"DefaultValues": {"interstitials_frequency": ")";
+    huge += std::string(ConfigManager::kMaxDocumentBytes, '1');
+    huge += "\"}}";
+    EXPECT_FALSE(r.manager.Processjson(huge));
+    EXPECT_EQ(r.config().GetValue("interstitials_frequency"), "300");
+}
+
+TEST(ConfigManagerTest, WholeNumbersConvertWithinThirtyTwoBits) {
+    EXPECT_EQ(ConfigToInt32(" 42 "), 42);
+    EXPECT_EQ(ConfigToInt32("-7"), -7);
+    EXPECT_EQ(ConfigToInt32("+7"), 7);
+    EXPECT_EQ(ConfigToInt32("2147483647"), 2147483647);
+    EXPECT_EQ(ConfigToInt32("-2147483648"), -2147483647 - 1);
+    for (const char* bad : {"", " ", "-", "2147483648", "-2147483649", "1.5", "12a", "0x10", "1 2",
+                            "99999999999999999999"}) {
+        EXPECT_FALSE(ConfigToInt32(bad).has_value()) << bad;
+    }
+}
+
+TEST(ConfigHandlerTest, AppliedValuesAreConvertedAndAValueThatIsNotAWholeNumberChangesNothing) {
+    Text text;
+    ConfigHandler handler;
+    handler.debugText = &text;
+    EXPECT_EQ(handler.Value("interstitials_frequency"), 300);
+    parseJSON config;
+    config.SetParamether("interstitials_frequency", "abc", ConfigSource::Remote);
+    config.SetParamether("interstitials_first_time_delay", " 60", ConfigSource::Cache);
+    handler.ApplyConfig(config);
+    EXPECT_EQ(text.text, "\ninterstitials_first_time_delay: 60\ninterstitials_first_level_up: 3");
+    EXPECT_EQ(handler.Value("interstitials_frequency"), 300);
+    EXPECT_EQ(handler.values[0].source, ConfigSource::Default);
+    EXPECT_EQ(handler.Value("interstitials_first_time_delay"), 60);
+    EXPECT_EQ(handler.values[1].source, ConfigSource::Cache);
+
+    text.text.clear();
+    handler.ApplyParametherFromABTest("interstitials_frequency", "200");
+    handler.ApplyParametherFromABTest("interstitials_first_level_up", "soon");
+    handler.ApplyParametherFromABTest("choose_item_panel_PRO_enabled", "False");
+    EXPECT_EQ(text.text,
+              "\n\nABTests: interstitials_frequency 200\n\nABTests: interstitials_first_level_up "
+              "soon\n\nABTests: choose_item_panel_PRO_enabled False");
+    EXPECT_EQ(handler.Value("interstitials_frequency"), 200);
+    EXPECT_EQ(handler.values[0].source, ConfigSource::Cohort);
+    EXPECT_EQ(handler.Value("interstitials_first_level_up"), 3);
+}
+
+}  // namespace
+}  // namespace quillow
