@@ -23,11 +23,11 @@ class ModalDimsTest : public WorldFixture {
 
 TEST_F(ModalDimsTest, EveryModalPanelCoversTheGuideAndTheFarmInEveryWorld) {
     const std::vector<std::string> panels = {
-        "PanelBonusLvlUp",  "PanelOfflineEarnings", "PanelRateMe",
-        "PanelReward",      "PanelStatistics",      "PanelTimeBoostOffline",
-        "PanelWorlds",      "PanelPrestigeReward",  "PanelSettings",
-        "PanelDron",        "PanelShare",           "PanelShareReward",
-        "PanelRemoteConfig"};
+        "PanelBonusLvlUp",   "PanelOfflineEarnings", "PanelRateMe",
+        "PanelReward",       "PanelStatistics",      "PanelTimeBoostOffline",
+        "PanelWorlds",       "PanelPrestigeReward",  "PanelSettings",
+        "PanelDron",         "PanelShare",           "PanelShareReward",
+        "PanelRemoteConfig", "PanelDeveloper",       "PanelTest"};
     const std::vector<std::string> below = {"TutorialWelcome", "TutorialSwipe", "TutorialUpgrade",
                                             "Drones",          "InfoBooster",   "UpgradePanel",
                                             "TopBar"};
