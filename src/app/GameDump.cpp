@@ -1,6 +1,7 @@
 #include "app/GameDump.h"
 
 #include "app/AnalyticsDump.h"
+#include "app/DevToolsDump.h"
 #include "app/DroneDump.h"
 #include "app/FarmLifeDump.h"
 #include "app/RemoteDump.h"
@@ -170,6 +171,7 @@ void AddGameDumpSections(StateDump& dump) {
     AddFarmLifeDumpSections(dump);
     AddDroneDumpSections(dump);
     AddShareDumpSections(dump);
+    AddDevToolsDumpSections(dump);
 }
 
 }  // namespace quillow

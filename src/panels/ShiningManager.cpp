@@ -1,26 +1,9 @@
 #include "panels/ShiningManager.h"
 
-#include <spdlog/spdlog.h>
-
 #include "panels/ShineEffect.h"
 #include "platform/Engine.h"
 
 namespace quillow {
-
-void ShiningManager::Awake() {
-    if (In != nullptr && In != this) {
-        spdlog::error("An instance of this singleton already exists.");
-        engine().DestroyComponent(this);
-        return;
-    }
-    In = this;
-}
-
-void ShiningManager::OnDestroy() {
-    if (In == this) {
-        In = nullptr;
-    }
-}
 
 ShineEffect* ShiningManager::EffectOf(Shine shine) const {
     switch (shine) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devtools/SingletonBehaviour.h"
 #include "panels/Shine.h"
 #include "platform/Component.h"
 
@@ -8,12 +9,9 @@ namespace quillow {
 class ShineEffect;
 
 // Starts and stops the shines of the named controls, each only if its shine is enabled in the
-// scene. One per scene: a second one removes itself and reports the error to the log.
-class ShiningManager : public Behaviour<ShiningManager> {
+// scene. One per scene (`In`): a second one removes itself and reports the error to the log.
+class ShiningManager : public SingletonBehaviour<ShiningManager> {
   public:
-    static inline ShiningManager* In = nullptr;
-    static void ResetStatics() { In = nullptr; }
-
     bool minionShineEnable = false;
     bool upradesShineEnable = false;
     bool dressingRoomShineEnable = false;
@@ -34,9 +32,6 @@ class ShiningManager : public Behaviour<ShiningManager> {
     // The effect and the flag of a control; null for `MessageUs` and other values.
     ShineEffect* EffectOf(Shine shine) const;
     bool EnabledOf(Shine shine) const;
-
-    void Awake() override;
-    void OnDestroy() override;
 };
 
 // Scene glue: asks the shine manager for a control's shine while this object is shown.

@@ -61,6 +61,7 @@ void Engine::UnloadScene() {
     scheduler_.Clear();
     routines_.Clear();
     tweens_.KillAll();
+    gui_.Clear();
     input_.Reset();
     components_.clear();
     nullCount_ = 0;

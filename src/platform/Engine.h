@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/GameTime.h"
+#include "platform/ImmediateGui.h"
 #include "platform/Input.h"
 #include "platform/Platform.h"
 #include "platform/Routine.h"
@@ -58,6 +59,8 @@ class Engine {
     Scheduler& scheduler() { return scheduler_; }
     RoutineRunner& routines() { return routines_; }
     TweenManager& tweens() { return tweens_; }
+    // Overlays in screen pixels, asked for by a back end each time it draws.
+    ImmediateGui& gui() { return gui_; }
     Scene* scene() { return scene_.get(); }
     const std::string& activeSceneName() const;
 
@@ -117,6 +120,7 @@ class Engine {
     Scheduler scheduler_;
     RoutineRunner routines_;
     TweenManager tweens_;
+    ImmediateGui gui_;
     std::unique_ptr<Scene> scene_;
     std::map<std::string, SceneBuilder> builders_;
     std::string pendingScene_;

@@ -32,8 +32,10 @@
 #include "scenes/AnalyticsScene.h"
 #include "scenes/BoostersScene.h"
 #include "scenes/ConfigScene.h"
+#include "scenes/DevToolsScene.h"
 #include "scenes/DroneScene.h"
 #include "scenes/FarmLifeScene.h"
+#include "scenes/ModalDims.h"
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
@@ -413,7 +415,7 @@ void Builder::BuildPanels() {
 
     GameObject* rate = Panel("PanelRateMe", &window);
     rateMe_->ratePanel = rate;
-    AddText(Make("Title", window, {{0.0f, 300.0f}, {760.0f, 90.0f}}), "ENJOYING QUILLOW?", 60.0f,
+    AddText(Make("Title", window, {{0.0f, 300.0f}, {760.0f, 90.0f}}), "ENJOYING QUILLOW?", 54.0f,
             kBrown);
     for (int i = 0; i < 5; ++i) {
         AddImage(Make("Star" + std::to_string(i), window,
@@ -531,6 +533,8 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildAnalyticsScene(scene, SceneValues::Load(AnalyticsValuesFile(dataDir)));
             BuildTutorialScene(scene, SceneValues::Load(TutorialValuesFile(dataDir)));
             BuildConfigScene(scene, SceneValues::Load(ConfigValuesFile(dataDir)));
+            BuildDevToolsScene(scene, SceneValues::Load(DevToolsValuesFile(dataDir)));
+            BuildModalDims(scene);
         });
     }
 }

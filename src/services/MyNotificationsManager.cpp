@@ -39,8 +39,8 @@ void MyNotificationsManager::SendAllNotifications() {
     }
     CancelAll();
     if (sendTestNotification) {
-        SendNotification(kTestMessage, 20);
-        SendNotification(kTestMessage, 40);
+        SendNotification(kTestMessage, kTestFirstSeconds);
+        SendNotification(kTestMessage, kTestSecondSeconds);
         return;
     }
     for (size_t i = 0; i + 1 < messagesLst.size(); ++i) {

@@ -14,6 +14,9 @@ namespace quillow {
 class MyNotificationsManager : public Behaviour<MyNotificationsManager> {
   public:
     static constexpr const char* kTestMessage = "Boss come back to collect your cash!";
+    // The quick test schedule's two delays, in seconds.
+    static constexpr int32_t kTestFirstSeconds = 20;
+    static constexpr int32_t kTestSecondSeconds = 40;
     static constexpr const char* kAppIcon = "icon_app";
     static constexpr const char* kSmallIcon = "star";
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/DesktopTestSupport.h"
+#include "devtools/FPSDisplay.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "platform/desktop/AnimationPose.h"
@@ -239,6 +240,35 @@ TEST(DesktopRenderTest, FarmFrameIsNeitherBlankNorOneColour) {
         }
     }
     EXPECT_GT(colours.size(), 200u);
+}
+
+TEST(DesktopRenderTest, TheFrameTimeOverlayIsDrawnInRedAtTheTopRightInScreenPixels) {
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        TempDir dir;
+        Picture p(Shoot(dir, [shown](Scene& s) {
+            Solid(s, nullptr, {}, {1080, 1920}, Color{0.0f, 0.0f, 0.0f, 1.0f});
+            s.CreateObject("FPSDisplay", nullptr)->AddComponent<FPSDisplay>()->SetEnabled(shown);
+        }));
+        ASSERT_TRUE(p.ok());
+        // On 960 pixels the label's rectangle starts 150 down and its font is 38 pixels.
+        int inBand = 0, elsewhere = 0;
+        for (int y = 0; y < p.height(); ++y) {
+            for (int x = 0; x < p.width(); ++x) {
+                if (!Near(p.At(x, y), 255, 0, 0, 40)) {
+                    continue;
+                }
+                const bool band = y >= 150 && y < 150 + 60 && x >= p.width() / 3;
+                (band ? inBand : elsewhere) += 1;
+            }
+        }
+        if (shown) {
+            EXPECT_GT(inBand, 300);
+        } else {
+            EXPECT_EQ(inBand, 0);
+        }
+        EXPECT_EQ(elsewhere, 0);
+    }
 }
 
 // A picture made at run time (a screenshot) fills its image's rectangle the right way up, and a

@@ -123,6 +123,8 @@ SDL_Surface* DrawScene(Engine& engine, const std::filesystem::path& assetsDir, i
         CameraEffects effects(renderer);
         effects.Draw(drawer, *scene, engine.time().unscaledTime,
                      Letterbox::Fit(static_cast<float>(width), static_cast<float>(height)));
+        engine.gui().RunPass(width, height);
+        drawer.DrawGui(engine.gui());
         SDL_RenderFlush(renderer);
     }
     SDL_DestroyRenderer(renderer);

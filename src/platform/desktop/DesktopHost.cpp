@@ -371,6 +371,8 @@ void DesktopHost::Draw() {
         // The video covers the whole window.
     } else if (Scene* scene = engine_->scene()) {
         effects_->Draw(*sceneRenderer_, *scene, engine_->time().unscaledTime, box);
+        engine_->gui().RunPass(w, h);
+        sceneRenderer_->DrawGui(engine_->gui());
     } else {
         SDL_SetRenderDrawColor(renderer_, 0x2B, 0x4A, 0x2E, 255);
         SDL_RenderClear(renderer_);
@@ -473,6 +475,8 @@ RgbImage DesktopHost::CaptureCanvas() {
     }
     effects_->Draw(*sceneRenderer_, *scene, engine_->time().unscaledTime,
                    Letterbox::Fit(static_cast<float>(cw), static_cast<float>(ch)));
+    engine_->gui().RunPass(cw, ch);
+    sceneRenderer_->DrawGui(engine_->gui());
     image.width = cw;
     image.height = ch;
     image.pixels.resize(static_cast<size_t>(cw) * ch * 3);

@@ -490,6 +490,45 @@ void SceneRenderer::DrawText(const GameObject& object, const Text& text, const A
     }
 }
 
+void SceneRenderer::DrawGui(const ImmediateGui& gui) {
+    const auto& labels = gui.labels();
+    while (guiTexts_.size() < labels.size()) {
+        guiTexts_.push_back(std::make_unique<Text>());
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const GuiLabel& label = labels[i];
+        Text& model = *guiTexts_[i];
+        model.text = label.text;
+        model.color = label.color;
+        model.richText = false;
+        model.alignment = label.anchor == GuiAnchor::UpperLeft     ? TextAlign::Left
+                          : label.anchor == GuiAnchor::UpperCenter ? TextAlign::Center
+                                                                   : TextAlign::Right;
+        const TextLayout* layout =
+            texts_.Layout(model, label.fontSize, static_cast<float>(std::max(label.rect.width, 0)));
+        if (layout == nullptr) {
+            continue;
+        }
+        const float o = layout->outlinePixels;
+        const Uint8 alpha = ToByte(label.color.a);
+        auto copy = [&](const TextTexture& t, float x, float y) {
+            SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t.texture, alpha);
+            const SDL_FRect dst{std::round(static_cast<float>(label.rect.x) + x),
+                                std::round(static_cast<float>(label.rect.y) + y),
+                                static_cast<float>(t.width), static_cast<float>(t.height)};
+            ++drawCalls_;
+            SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+        };
+        for (const auto& piece : layout->pieces) {
+            if (piece.outline) {
+                copy(*piece.outline, piece.x - o, piece.y - o);
+            }
+            copy(*piece.fill, piece.x, piece.y);
+        }
+    }
+}
+
 void SceneRenderer::DrawParticles(const ParticleSystem& system, const Affine2& world, float alpha) {
     Emitter& e = emitters_[&system];
     e.lastSeen = frame_;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ImmediateGui.h"
 #include "platform/Math.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SpriteCache.h"
@@ -41,6 +42,8 @@ class SceneRenderer {
     // Draws one frame (without presenting it); `now` is the engine's unscaled running time, which
     // drives the animators and particles.
     void Draw(const Scene& scene, double now, const Letterbox& box);
+    // Draws the labels of the interface's last pass over what is there, in output pixels.
+    void DrawGui(const ImmediateGui& gui);
 
     SpriteCache& sprites() { return sprites_; }
     TextCache& texts() { return texts_; }
@@ -94,6 +97,8 @@ class SceneRenderer {
     int drawCalls_ = 0;
     std::unordered_map<const ParticleSystem*, Emitter> emitters_;
     std::vector<SDL_Vertex> vertices_;
+    // One label model per overlay label, so that their layouts stay cached between drawings.
+    std::vector<std::unique_ptr<Text>> guiTexts_;
 };
 
 }  // namespace quillow
