@@ -88,8 +88,8 @@ void StatisticsManager::Load() {
         if (!NumberSystem::TryParseGeneral(text, value)) {
             spdlog::warn("statistics: stored \"{}\" is not a number (\"{}\"); it counts from 0",
                          key, text);
-        } else if (!std::isfinite(value) || value < 0.0) {
-            // Counters only grow from 0; an infinite one would be stored back for good.
+        } else if (!std::isfinite(value)) {
+            // An infinite counter would be stored back for good.
             spdlog::warn(
                 "statistics: stored \"{}\" holds \"{}\", which no counter can reach; it "
                 "counts from 0",

@@ -131,11 +131,12 @@ std::string Describe(const PrefValue& v) {
         v);
 }
 
-// A stored amount the game can read back: a finite, non-negative number.
+// A stored amount the game can read back: a finite number, not negative but for the statistics
+// (spending counts against "Earned").
 bool SaneAmount(const PrefStore& prefs, const std::string& key) {
     double value = 0.0;
     return NumberSystem::TryParseGeneral(prefs.GetString(key), value) && std::isfinite(value) &&
-           value >= 0.0;
+           (value >= 0.0 || key.rfind("Statisticks", 0) == 0);
 }
 
 class StoredValuesTest : public ::testing::TestWithParam<const char*> {

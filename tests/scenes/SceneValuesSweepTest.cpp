@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -19,7 +21,7 @@ namespace quillow {
 namespace {
 
 class SceneValuesSweepTest : public SceneValuesFixture,
-                             public ::testing::WithParamInterface<const char*> {};
+                             public ::testing::WithParamInterface<std::string> {};
 
 void NumbersIn(const nlohmann::json& node, const nlohmann::json::json_pointer& at, bool inValue,
                std::vector<nlohmann::json::json_pointer>& out) {
@@ -75,14 +77,20 @@ TEST_P(SceneValuesSweepTest, ASpoiledNumberFailsTheLoadOrPlaysOn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SceneValuesSweepTest,
-                         ::testing::Values("analytics.json", "boosters.json", "config.json",
-                                           "drone.json", "farmlife.json", "rewards.json",
-                                           "share.json", "stats.json", "tutorial.json",
-                                           "world.json"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             const std::string name = info.param;
-                             return name.substr(0, name.find('.'));
+// Every values file the scenes have, found when the tests are listed.
+std::vector<std::string> ValuesFiles() {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(QUILLOW_SOURCE_DATA_DIR) / "scenes")) {
+        files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SceneValuesSweepTest, ::testing::ValuesIn(ValuesFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param.substr(0, info.param.find('.'));
                          });
 
 }  // namespace
