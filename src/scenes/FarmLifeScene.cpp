@@ -1,5 +1,6 @@
 #include "scenes/FarmLifeScene.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,10 @@ class FarmLifeBuilder {
         const std::vector<double> xy = v_.Numbers(key);
         if (xy.size() != 2) {
             Fail(key + ": needs [x, y]");
+        }
+        // The clouds and butterflies place themselves in whole units.
+        if (std::fabs(xy[0]) > 1e7 || std::fabs(xy[1]) > 1e7) {
+            Fail(key + ": must lie within -10000000 to 10000000 units");
         }
         return {static_cast<float>(xy[0]), static_cast<float>(xy[1])};
     }
@@ -94,8 +99,9 @@ void FarmLifeBuilder::BuildClouds() {
     const nlohmann::json& positions = v_.Value("/clouds/positions");
     for (size_t i = 0; i < positions.size(); ++i) {
         const auto& xy = positions[i];
-        if (!xy.is_array() || xy.size() != 2 || !xy[0].is_number() || !xy[1].is_number()) {
-            Fail("/clouds/positions: each entry is [x, y]");
+        if (!xy.is_array() || xy.size() != 2 || !xy[0].is_number() || !xy[1].is_number() ||
+            std::fabs(xy[0].get<double>()) > 1e7 || std::fabs(xy[1].get<double>()) > 1e7) {
+            Fail("/clouds/positions: each entry is [x, y], within -10000000 to 10000000 units");
         }
         GameObject* o = Make("Cloud" + std::to_string(i), sky,
                              {{xy[0].get<float>(), xy[1].get<float>()}, size.size});
@@ -152,8 +158,10 @@ void FarmLifeBuilder::BuildButterflies() {
     const nlohmann::json& positions = v_.Value("/butterflies/positions");
     for (size_t i = 0; i < positions.size(); ++i) {
         const auto& xy = positions[i];
-        if (!xy.is_array() || xy.size() != 2 || !xy[0].is_number() || !xy[1].is_number()) {
-            Fail("/butterflies/positions: each entry is [x, y]");
+        if (!xy.is_array() || xy.size() != 2 || !xy[0].is_number() || !xy[1].is_number() ||
+            std::fabs(xy[0].get<double>()) > 1e7 || std::fabs(xy[1].get<double>()) > 1e7) {
+            Fail(
+                "/butterflies/positions: each entry is [x, y], within -10000000 to 10000000 units");
         }
         GameObject* o = Make("Butterfly" + std::to_string(i), group,
                              {{xy[0].get<float>(), xy[1].get<float>()}, size.size});

@@ -1,5 +1,6 @@
 #include "scenes/SceneValues.h"
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -155,6 +156,14 @@ LayoutRect SceneValues::Rect(std::string_view pointer) const {
     const std::vector<double> v = Numbers(pointer);
     if (v.size() != 4) {
         Fail(pointer, "must be [x, y, width, height]");
+    }
+    // The screen is 1080 by 1920 units; far beyond that a place no longer fits the whole-unit
+    // arithmetic of the moving scenery.
+    constexpr double kFarthest = 1e7;
+    for (double x : v) {
+        if (std::fabs(x) > kFarthest) {
+            Fail(pointer, "every side and place must lie within -10000000 to 10000000 units");
+        }
     }
     return {{static_cast<float>(v[0]), static_cast<float>(v[1])},
             {static_cast<float>(v[2]), static_cast<float>(v[3])}};
