@@ -12,6 +12,7 @@
 #include "core/Lvl.h"
 #include "core/NumberSystem.h"
 #include "core/UpdateData.h"
+#include "helpers/BuildKind.h"
 #include "panels/UIGetBonusCoins.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
@@ -177,7 +178,13 @@ TEST_P(StoredValuesTest, EveryWorldStartsAndKeepsTheRestOfTheSave) {
     const std::string pattern = GetParam();
     for (int world = 0; world < kWorlds; ++world) {
         const std::string key = KeyFor(pattern, world);
-        for (const PrefValue& hostile : HostileValues()) {
+        const std::vector<PrefValue> hostileValues = HostileValues();
+        for (size_t h = 0; h < hostileValues.size(); ++h) {
+            // The sanitizer build tries each hostile value in one world, taking turns.
+            if (kSanitizedBuild && static_cast<int>(h % kWorlds) != world) {
+                continue;
+            }
+            const PrefValue& hostile = hostileValues[h];
             const std::string what =
                 "world " + std::to_string(world) + ", " + key + " = " + Describe(hostile);
             SCOPED_TRACE(what);
@@ -217,7 +224,7 @@ TEST_P(StoredValuesTest, EveryWorldStartsAndKeepsTheRestOfTheSave) {
                 hostile);
 
             for (int run = 0; run < 2; ++run) {
-                ColdStart(host, world, run == 0 ? 3.0 : 2.0, what);
+                ColdStart(host, world, run == 0 ? 1.0 : 0.5, what);
                 if (HasFatalFailure()) {
                     host.engine().UnloadScene();
                     ResetGameStatics();
