@@ -1,32 +1,17 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include <cstddef>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "farm/DriftingPictures.h"
 
 namespace quillow {
 
-class Image;
-
 // Pictures that drift across to their mirror image over the parent's vertical axis, then start
 // again a random distance beyond where they were placed, each with a random facing.
-class Butterfly : public Behaviour<Butterfly> {
-  public:
-    int32_t speed = 0;
-    // The first letter is a Cyrillic es, as the scene files name it.
-    std::vector<Image*> сlouds;
-    std::vector<Vec2> startPos;
-    std::vector<Vec2> endPos;
-    int32_t maxDeviation = 400;
-
-    void Awake() override;
-    void Update() override;
-    void RemapReferences(const CloneMap& map) override;
-
-  private:
-    void Restart(size_t i);
+class Butterfly : public Behaviour<Butterfly, DriftingPictures> {
+  protected:
+    Vec2 EndFor(Vec2 start) const override { return {-start.x, start.y}; }
+    void Restart(size_t i) override;
 };
 
 }  // namespace quillow

@@ -134,9 +134,10 @@ class Component {
     ComponentState state_;
 };
 
-// Gives a component class its clone operation by copy construction.
-template <typename T>
-class Behaviour : public Component {
+// Gives a component class its clone operation by copy construction; `Base` is Component or a
+// shared base class of several components.
+template <typename T, typename Base = Component>
+class Behaviour : public Base {
   public:
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
