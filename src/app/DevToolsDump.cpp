@@ -19,12 +19,6 @@ namespace {
 constexpr int kDumpScreenWidth = 1080;
 constexpr int kDumpScreenHeight = 1920;
 
-template <typename T>
-const T* Part(const Scene& scene, const char* object) {
-    const GameObject* o = scene.Find(object);
-    return o != nullptr ? o->GetComponent<T>() : nullptr;
-}
-
 Json LabelOf(const Text* label) {
     return label != nullptr ? Json(label->text) : Json(nullptr);
 }
@@ -48,10 +42,10 @@ Json DevToolsSection(const DumpContext& context) {
         return nullptr;
     }
     Json section = Json::object();
-    section["developerGate"] = GateEntry(Part<HiddenDeveloperPanel>(*scene, "DeveloperGate"));
-    section["testGate"] = GateEntry(Part<OpenTestPanel>(*scene, "TestGate"));
+    section["developerGate"] = GateEntry(FindPart<HiddenDeveloperPanel>(context, "DeveloperGate"));
+    section["testGate"] = GateEntry(FindPart<OpenTestPanel>(context, "TestGate"));
 
-    const DeveloperPanel* developer = Part<DeveloperPanel>(*scene, "PanelDeveloper");
+    const DeveloperPanel* developer = FindPart<DeveloperPanel>(context, "PanelDeveloper");
     if (developer != nullptr) {
         Json panel = Json::object();
         panel["deleteArmed"] = developer->deleteArmed;
@@ -63,7 +57,7 @@ Json DevToolsSection(const DumpContext& context) {
     } else {
         section["developerPanel"] = nullptr;
     }
-    const TestPanel* test = Part<TestPanel>(*scene, "PanelTest");
+    const TestPanel* test = FindPart<TestPanel>(context, "PanelTest");
     if (test != nullptr) {
         Json panel = Json::object();
         panel["events"] = test->events;
@@ -73,7 +67,7 @@ Json DevToolsSection(const DumpContext& context) {
         section["testPanel"] = nullptr;
     }
 
-    const FPSDisplay* fps = Part<FPSDisplay>(*scene, "FPSDisplay");
+    const FPSDisplay* fps = FindPart<FPSDisplay>(context, "FPSDisplay");
     if (fps != nullptr) {
         const GuiLabel label = fps->LabelFor(kDumpScreenWidth, kDumpScreenHeight);
         Json overlay = Json::object();

@@ -14,15 +14,8 @@ namespace quillow {
 
 namespace {
 
-template <typename T>
-const T* Part(const DumpContext& context, const char* object) {
-    const Scene* scene = context.engine.scene();
-    const GameObject* o = scene != nullptr ? scene->Find(object) : nullptr;
-    return o != nullptr ? o->GetComponent<T>() : nullptr;
-}
-
 Json VisitorsSection(const DumpContext& context) {
-    const Clients* clients = Part<Clients>(context, "Visitors");
+    const Clients* clients = FindPart<Clients>(context, "Visitors");
     if (clients == nullptr) {
         return nullptr;
     }
@@ -48,7 +41,7 @@ Json VisitorsSection(const DumpContext& context) {
 }
 
 Json BankerSection(const DumpContext& context) {
-    const BehaviorBanker* banker = Part<BehaviorBanker>(context, "Banker");
+    const BehaviorBanker* banker = FindPart<BehaviorBanker>(context, "Banker");
     if (banker == nullptr) {
         return nullptr;
     }
@@ -62,9 +55,8 @@ Json BankerSection(const DumpContext& context) {
 }
 
 Json TruckSection(const DumpContext& context) {
-    const GameObject* truck =
-        context.engine.scene() != nullptr ? context.engine.scene()->Find("Truck") : nullptr;
-    const BoosterTruckSpeed* booster = Part<BoosterTruckSpeed>(context, "BoosterTruck");
+    const GameObject* truck = FindInScene(context, "Truck");
+    const BoosterTruckSpeed* booster = FindPart<BoosterTruckSpeed>(context, "BoosterTruck");
     if (truck == nullptr || booster == nullptr) {
         return nullptr;
     }

@@ -11,6 +11,11 @@
 
 namespace quillow {
 
+const GameObject* FindInScene(const DumpContext& context, const char* path) {
+    const Scene* scene = context.engine.scene();
+    return scene != nullptr ? scene->Find(path) : nullptr;
+}
+
 void StateDump::Add(const std::string& key, DumpSection section) {
     for (auto& [k, s] : sections_) {
         if (k == key) {

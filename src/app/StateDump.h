@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/GameObject.h"
+
 namespace quillow {
 
 class Engine;
@@ -26,6 +28,15 @@ struct DumpContext {
 };
 
 using DumpSection = std::function<Json(const DumpContext&)>;
+
+// The object at `path` in the running scene, or null when there is none (or no scene).
+const GameObject* FindInScene(const DumpContext& context, const char* path);
+// Component T of the object at `path` in the running scene, or null.
+template <typename T>
+const T* FindPart(const DumpContext& context, const char* path) {
+    const GameObject* o = FindInScene(context, path);
+    return o != nullptr ? o->GetComponent<T>() : nullptr;
+}
 
 // The state a script's `dump` prints and its `expect` reads: one JSON object built from named
 // sections. New game features add a section here instead of changing the runner.

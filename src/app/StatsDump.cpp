@@ -16,16 +16,8 @@ namespace quillow {
 
 namespace {
 
-template <typename T>
-const T* Part(const DumpContext& context, const char* object) {
-    const Scene* scene = context.engine.scene();
-    const GameObject* o = scene != nullptr ? scene->Find(object) : nullptr;
-    return o != nullptr ? o->GetComponent<T>() : nullptr;
-}
-
 bool PanelOpen(const DumpContext& context, const char* panel) {
-    const Scene* scene = context.engine.scene();
-    const GameObject* o = scene != nullptr ? scene->Find(panel) : nullptr;
+    const GameObject* o = FindInScene(context, panel);
     return o != nullptr && o->activeInHierarchy();
 }
 
@@ -46,7 +38,7 @@ Json StatisticsSection(const DumpContext& context) {
 }
 
 Json SettingsSection(const DumpContext& context) {
-    const Settings* settings = Part<Settings>(context, "Settings");
+    const Settings* settings = FindPart<Settings>(context, "Settings");
     if (settings == nullptr) {
         return nullptr;
     }
