@@ -19,6 +19,7 @@
 #include "app/ScriptRunner.h"
 #include "app/ScriptTool.h"
 #include "platform/Engine.h"
+#include "platform/MessageText.h"
 
 #if defined(QUILLOW_HAS_DESKTOP) && __has_include("platform/desktop/DesktopGame.h")
 #include "platform/desktop/DesktopGame.h"
@@ -52,13 +53,29 @@ std::optional<T> Digits(std::string_view text) {
 }
 
 // A seed is a whole number from 0 to 2^64 - 1; anything else would be wrapped or cut silently.
+// The text is handed on in its plain decimal form, so that a leading 0 never reads as octal.
 const CLI::Validator kSeedText(
-    [](const std::string& text) {
-        return Digits<uint64_t>(text) ? std::string()
-                                      : "\"" + text + "\" is not a whole number from 0 to " +
-                                            std::to_string(UINT64_MAX);
+    [](std::string& text) {
+        const auto seed = Digits<uint64_t>(text);
+        if (!seed) {
+            return Quoted(text) + " is not a whole number from 0 to " + std::to_string(UINT64_MAX);
+        }
+        text = std::to_string(*seed);
+        return std::string();
     },
     "SEED");
+
+// A frame rate is a decimal whole number from 1 to 1000 ("010" is ten, "0x10" no number).
+const CLI::Validator kFrameRateText(
+    [](std::string& text) {
+        const auto fps = Digits<int>(text);
+        if (!fps || *fps < 1 || *fps > 1000) {
+            return Quoted(text) + " is not a whole number from 1 to 1000";
+        }
+        text = std::to_string(*fps);
+        return std::string();
+    },
+    "FPS");
 
 #ifdef QUILLOW_HAS_DESKTOP_GAME
 // Reads "WxH" with both sides between 16 and 8192 pixels.
@@ -79,8 +96,8 @@ int RunShot(const std::filesystem::path& assets, const std::string& out,
             const ScriptOptions& options, const std::string& size) {
     const auto pixels = ParseSize(size);
     if (!pixels) {
-        std::cerr << "quillow shot: error: --size \"" << size
-                  << "\" is not WIDTHxHEIGHT with sides from 16 to 8192\n";
+        std::cerr << "quillow shot: error: --size " << Quoted(size)
+                  << " is not WIDTHxHEIGHT with sides from 16 to 8192\n";
         return 2;
     }
     const GameBinding game = QuillowGame(assets);
@@ -158,12 +175,17 @@ int RunCli(int argc, char** argv) {
     CLI::App app{"Quillow, an idle farming game. With no command it opens the game's window.",
                  "quillow"};
     app.require_subcommand(0, 1);
+    // A mistyped argument is shown escaped and cut, like every value in our messages.
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return Escaped(e.what(), 2 * kMessageValueLimit) +
+               "\nRun with --help for more information.\n";
+    });
 
     std::string playDataDir;
     std::optional<uint64_t> playSeed;
     app.add_option("--data-dir", playDataDir,
                    "Folder of the save (default: the user's data folder)");
-    app.add_option("--seed", playSeed, "Seed of the random source")->check(kSeedText);
+    app.add_option("--seed", playSeed, "Seed of the random source")->transform(kSeedText);
     std::optional<std::string> playConfigUrl;
     app.add_option("--config-url", playConfigUrl,
                    "https:// address of the configuration document (default: the game data's; "
@@ -178,11 +200,12 @@ int RunCli(int argc, char** argv) {
     scriptCommand->add_option(
         "--data-dir", scriptDataDir,
         "Folder of the save, kept afterwards (default: a temporary folder, removed at the end)");
-    scriptCommand->add_option("--seed", script.seed, "Seed of the random source")->check(kSeedText);
+    scriptCommand->add_option("--seed", script.seed, "Seed of the random source")
+        ->transform(kSeedText);
     scriptCommand->add_option("--start", script.start,
                               "Local wall-clock time at start, YYYY-MM-DDTHH:MM:SS (default: now)");
     scriptCommand->add_option("--fps", script.fps, "Fixed frame rate (default 60)")
-        ->check(CLI::Range(1, 1000));
+        ->transform(kFrameRateText);
     scriptCommand->add_option(
         "--remote", script.remoteFile,
         "A configuration document the game's configuration server serves (default: offline)");
@@ -206,7 +229,7 @@ int RunCli(int argc, char** argv) {
     shotCommand->add_option("--size", shotSize, "Picture size WIDTHxHEIGHT (default 540x960)");
     shotCommand->add_option("--data-dir", shotDataDir,
                             "Folder of the save, kept afterwards (default: a temporary folder)");
-    shotCommand->add_option("--seed", shot.seed, "Seed of the random source")->check(kSeedText);
+    shotCommand->add_option("--seed", shot.seed, "Seed of the random source")->transform(kSeedText);
     shotCommand->add_option("--remote", shot.remoteFile,
                             "A configuration document the configuration server serves");
 #endif

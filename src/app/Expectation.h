@@ -25,6 +25,9 @@ struct Comparison {
     std::string error;
 };
 
+// A dumped value as a message shows it: its JSON text, cut after a few hundred bytes.
+std::string ShownValue(const Json& value);
+
 Comparison CompareStateValue(const Json& actual, ExpectOp op, const ScriptToken& expected);
 
 }  // namespace quillow

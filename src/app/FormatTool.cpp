@@ -33,7 +33,7 @@ bool ReadValues(std::istream& in, std::vector<double>& numbers, std::ostream& er
         }
         const auto value = ParseDecimal(text);
         if (!value) {
-            err << "<stdin>:" << number << ": error: \"" << text << "\" is not a number\n";
+            err << "<stdin>:" << number << ": error: " << WhyNotDecimal(text) << '\n';
             return false;
         }
         numbers.push_back(*value);
@@ -56,7 +56,7 @@ int RunFormatTool(const std::vector<std::string>& values, std::istream& in, std:
         }
         const auto number = ParseDecimal(value);
         if (!number) {
-            err << "quillow format: error: \"" << value << "\" is not a number\n";
+            err << "quillow format: error: " << WhyNotDecimal(value) << '\n';
             return 2;
         }
         numbers.push_back(*number);

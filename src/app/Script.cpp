@@ -9,6 +9,7 @@
 #include "app/NumberText.h"
 #include "app/ScriptError.h"
 #include "platform/Input.h"
+#include "platform/MessageText.h"
 
 namespace quillow {
 
@@ -96,7 +97,7 @@ class LineParser {
             Count(1, "key K");
             c.key = KeyFromName(tokens_[1].text);
             if (c.key < 0) {
-                Fail("unknown key \"" + tokens_[1].text + "\" (a letter, a digit or Escape)");
+                Fail("unknown key " + Quoted(tokens_[1].text) + " (a letter, a digit or Escape)");
             }
         } else if (w == "video") {
             c.kind = CommandKind::Video;
@@ -147,7 +148,7 @@ class LineParser {
             c.kind = CommandKind::Expect;
             ParseExpect(c);
         } else {
-            Fail("unknown command \"" + w + "\"");
+            Fail("unknown command " + Quoted(w));
         }
         return c;
     }
@@ -169,7 +170,7 @@ class LineParser {
     double Number(size_t i) const {
         const auto v = ParseDecimal(tokens_[i].text);
         if (!v) {
-            Fail("\"" + tokens_[i].text + "\" is not a number");
+            Fail(WhyNotDecimal(tokens_[i].text));
         }
         return *v;
     }
@@ -177,7 +178,7 @@ class LineParser {
     double NonNegative(size_t i) const {
         const double v = Number(i);
         if (v < 0.0) {
-            Fail("\"" + tokens_[i].text + "\" must not be negative");
+            Fail(Quoted(tokens_[i].text) + " must not be negative");
         }
         return v;
     }
@@ -186,7 +187,7 @@ class LineParser {
     double FrameSeconds(size_t i) const {
         const double v = NonNegative(i);
         if (v > static_cast<double>(kMaxScriptFrames) / 1000.0) {
-            Fail("\"" + tokens_[i].text + "\" seconds is longer than a script may run at once");
+            Fail(Quoted(tokens_[i].text) + " seconds is longer than a script may run at once");
         }
         return v;
     }
@@ -194,10 +195,10 @@ class LineParser {
     int64_t Integer(size_t i, int64_t low, int64_t high) const {
         const auto v = ParseInteger(tokens_[i].text);
         if (!v) {
-            Fail("\"" + tokens_[i].text + "\" is not a whole number");
+            Fail(WhyNotInteger(tokens_[i].text));
         }
         if (*v < low || *v > high) {
-            Fail("\"" + tokens_[i].text + "\" is out of range (" + std::to_string(low) + " to " +
+            Fail(Quoted(tokens_[i].text) + " is out of range (" + std::to_string(low) + " to " +
                  std::to_string(high) + ")");
         }
         return *v;
@@ -212,8 +213,8 @@ class LineParser {
             return VideoOutcome::Failed;
         if (text == "closed-then-rewarded")
             return VideoOutcome::ClosedThenRewarded;
-        Fail("unknown video outcome \"" + text +
-             "\" (watched, closed, failed or closed-then-rewarded)");
+        Fail("unknown video outcome " + Quoted(text) +
+             " (watched, closed, failed or closed-then-rewarded)");
     }
 
     void ParsePref(ScriptCommand& c) const {
@@ -229,14 +230,14 @@ class LineParser {
             c.prefKind = PrefKind::Float;
             const double v = Number(3);
             if (std::abs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
-                Fail("\"" + value + "\" is beyond the range of a float");
+                Fail(Quoted(value) + " is beyond the range of a float");
             }
             c.prefFloat = static_cast<float>(v);
         } else if (kind == "string") {
             c.prefKind = PrefKind::String;
             c.prefString = value;
         } else {
-            Fail("unknown preference kind \"" + kind + "\" (int, float or string)");
+            Fail("unknown preference kind " + Quoted(kind) + " (int, float or string)");
         }
     }
 
@@ -265,14 +266,14 @@ class LineParser {
         } else if (op == "contains") {
             c.op = ExpectOp::Contains;
         } else {
-            Fail("unknown comparison \"" + op + "\" (==, !=, <, <=, >, >=, ~ or contains)");
+            Fail("unknown comparison " + Quoted(op) + " (==, !=, <, <=, >, >=, ~ or contains)");
         }
         c.value = tokens_[3];
         const bool numeric = c.op == ExpectOp::Less || c.op == ExpectOp::LessEqual ||
                              c.op == ExpectOp::Greater || c.op == ExpectOp::GreaterEqual ||
                              c.op == ExpectOp::Near;
         if (numeric && !ParseDecimal(c.value.text)) {
-            Fail(op + " compares numbers, and \"" + c.value.text + "\" is not a number");
+            Fail(op + " compares numbers, and " + WhyNotDecimal(c.value.text));
         }
     }
 

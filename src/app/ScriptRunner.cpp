@@ -10,6 +10,7 @@
 #include "app/ScriptTool.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/MessageText.h"
 #include "platform/Scene.h"
 
 namespace quillow {
@@ -49,14 +50,15 @@ GameObject& ScriptRunner::Shown(const std::string& name) const {
     Scene* scene = session_.engine().scene();
     GameObject* object = scene != nullptr ? scene->Find(name) : nullptr;
     if (object == nullptr) {
-        Fail("no object named \"" + name + "\" in scene " + session_.engine().activeSceneName());
+        Fail("no object named " + Quoted(name) + " in scene " +
+             session_.engine().activeSceneName());
     }
     if (!object->activeInHierarchy()) {
-        Fail("\"" + name + "\" is not shown (it or a parent is inactive)");
+        Fail(Quoted(name) + " is not shown (it or a parent is inactive)");
     }
     const Vec2 p = object->position();
     if (std::fabs(p.x) > kHalfCanvasWidth || std::fabs(p.y) > kHalfCanvasHeight) {
-        Fail("\"" + name + "\" is not shown: its centre " + Position(p) + " lies off the screen");
+        Fail(Quoted(name) + " is not shown: its centre " + Position(p) + " lies off the screen");
     }
     return *object;
 }
@@ -122,13 +124,15 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
                 session_.SetVideoOutcome(c.video);
                 break;
             case CommandKind::Background:
+                ClockMoved(c);
                 host.Background(c.seconds);
                 break;
             case CommandKind::Restart:
+                ClockMoved(c);
                 session_.Restart(c.seconds);
                 break;
             case CommandKind::Clock:
-                host.clock().Advance(c.seconds);
+                host.clock().Set(ClockMoved(c));
                 break;
             case CommandKind::Grant:
                 if (!game.grant) {
@@ -198,6 +202,18 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     }
 }
 
+LocalTime ScriptRunner::ClockMoved(const ScriptCommand& c) const {
+    const LocalTime now = session_.host().clock().Now();
+    const auto moved = now.TryAddSeconds(c.seconds);
+    if (!moved) {
+        std::ostringstream m;
+        m << "moving the clock by " << c.seconds << " seconds from " << now.ToIsoLocal()
+          << " leaves the dates a save can hold (years 1 to 9999)";
+        Fail(m.str());
+    }
+    return *moved;
+}
+
 void ScriptRunner::Swipe(const ScriptCommand& c) {
     for (const std::string& name : c.names) {
         Shown(name);
@@ -225,17 +241,19 @@ void ScriptRunner::Expect(const ScriptCommand& c) {
     std::string error;
     const Json* actual = FindStateValue(state, session_.engine().scene(), c.path, error);
     if (actual == nullptr) {
-        Fail("expect " + c.path + ": " + error);
+        Fail("expect " + Escaped(c.path) + ": " + error);
     }
     const Comparison result = CompareStateValue(*actual, c.op, c.value);
     if (!result.error.empty()) {
-        Fail("expect " + c.path + " " + c.opText + " " + c.value.text + ": " + result.error);
+        Fail("expect " + Escaped(c.path) + " " + c.opText + " " + Escaped(c.value.text) + ": " +
+             result.error);
     }
     if (!result.passed) {
-        const std::string written = c.value.quoted ? Json(c.value.text).dump() : c.value.text;
+        const std::string path = Escaped(c.path);
+        const std::string written = c.value.quoted ? Quoted(c.value.text) : Escaped(c.value.text);
         throw ExpectFailure(
             file_, line_,
-            c.path + " " + c.opText + " " + written + ", but " + c.path + " is " + actual->dump());
+            path + " " + c.opText + " " + written + ", but " + path + " is " + ShownValue(*actual));
     }
 }
 

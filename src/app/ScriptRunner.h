@@ -6,6 +6,7 @@
 
 #include "app/Script.h"
 #include "app/StateDump.h"
+#include "platform/Clock.h"
 
 namespace quillow {
 
@@ -33,6 +34,9 @@ class ScriptRunner {
     void FramesUntilNewSceneStarted();
     void Swipe(const ScriptCommand& command);
     void Expect(const ScriptCommand& command);
+    // The wall clock moved by the command's seconds; a script error when that leaves the range
+    // of the packed date the save keeps.
+    LocalTime ClockMoved(const ScriptCommand& command) const;
 
     GameSession& session_;
     const StateDump& dump_;

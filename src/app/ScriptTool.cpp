@@ -1,6 +1,7 @@
 #include "app/ScriptTool.h"
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <iterator>
@@ -11,8 +12,33 @@
 
 #include "app/ScriptError.h"
 #include "app/ScriptRunner.h"
+#include "platform/MessageText.h"
 
 namespace quillow {
+
+namespace {
+// The whole text of the file, which must be a regular one: a folder opens as a stream that reads
+// as empty, and a device may never end. Throws std::runtime_error naming it otherwise.
+std::string ReadRegularFile(const std::string& file, const std::string& what) {
+    const std::string name = what + Escaped(file);
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!ec && std::filesystem::is_directory(status)) {
+        throw std::runtime_error("cannot read " + name + ": it is a folder, not a file");
+    }
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw std::runtime_error("cannot read " + name + ": it is not a regular file");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + name + ": " +
+                                 std::generic_category().message(errno));
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}  // namespace
 
 Script LoadScript(const std::string& file, std::istream& stdIn) {
     if (file == "-") {
@@ -20,25 +46,11 @@ Script LoadScript(const std::string& file, std::istream& stdIn) {
                                std::istreambuf_iterator<char>());
         return ParseScript(text, "<stdin>");
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read script " + file + ": " +
-                                 std::generic_category().message(errno));
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str(), file);
+    return ParseScript(ReadRegularFile(file, "script "), file);
 }
 
 std::string ReadScriptInput(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + file + ": " +
-                                 std::generic_category().message(errno));
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadRegularFile(file, "");
 }
 
 std::optional<LocalTime> ParseStartTime(const std::string& text) {
@@ -77,8 +89,8 @@ GameSession::Options SessionOptionsFor(const ScriptOptions& options) {
     if (options.start) {
         const auto start = ParseStartTime(*options.start);
         if (!start) {
-            throw std::invalid_argument("--start \"" + *options.start +
-                                        "\" is not a time of the form YYYY-MM-DDTHH:MM:SS");
+            throw std::invalid_argument("--start " + Quoted(*options.start) +
+                                        " is not a time of the form YYYY-MM-DDTHH:MM:SS");
         }
         session.start = *start;
     } else {

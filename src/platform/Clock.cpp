@@ -8,7 +8,7 @@
 namespace quillow {
 
 namespace {
-constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
+constexpr int64_t kMaxTicks = LocalTime::kMaxTicks;
 constexpr uint64_t kLocalFlag = 0x8000000000000000ull;
 constexpr uint64_t kTicksMask = 0x3FFFFFFFFFFFFFFFull;
 
@@ -52,8 +52,26 @@ double LocalTime::SecondsSince(const LocalTime& earlier) const {
 }
 
 LocalTime LocalTime::AddSeconds(double seconds) const {
+    if (auto t = TryAddSeconds(seconds)) {
+        return *t;
+    }
     LocalTime t = *this;
-    t.ticks += static_cast<int64_t>(std::llround(seconds * kTicksPerSecond));
+    t.ticks = std::isnan(seconds) ? ticks : seconds < 0.0 ? 0 : kMaxTicks;
+    return t;
+}
+
+std::optional<LocalTime> LocalTime::TryAddSeconds(double seconds) const {
+    const double delta = seconds * kTicksPerSecond;
+    // No move between two instants of the range is longer than the range, and a shorter one
+    // cannot overflow the ticks.
+    if (!std::isfinite(delta) || std::fabs(delta) > static_cast<double>(kMaxTicks)) {
+        return std::nullopt;
+    }
+    LocalTime t = *this;
+    t.ticks += static_cast<int64_t>(std::llround(delta));
+    if (t.ticks < 0 || t.ticks > kMaxTicks) {
+        return std::nullopt;
+    }
     return t;
 }
 

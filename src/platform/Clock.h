@@ -15,12 +15,19 @@ struct LocalTime {
     static constexpr int64_t kTicksPerSecond = 10'000'000;
     // Ticks from 0001-01-01 to the Unix epoch 1970-01-01.
     static constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+    // The last instant the packed date form holds, 9999-12-31 23:59:59.9999999 UTC; the first is
+    // tick 0.
+    static constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999;
 
     static LocalTime FromUnixSeconds(double unixSeconds, int32_t offsetSeconds = 0);
     double ToUnixSeconds() const;
     // Seconds from `earlier` to this instant (negative when this one is earlier).
     double SecondsSince(const LocalTime& earlier) const;
+    // This instant moved by `seconds`, held within the packed date's range.
     LocalTime AddSeconds(double seconds) const;
+    // This instant moved by `seconds`; nullopt when that lies outside the packed date's range
+    // (years 1 to 9999) or `seconds` is not finite.
+    std::optional<LocalTime> TryAddSeconds(double seconds) const;
 
     // The packed 64-bit date form of the saved game: the low 62 bits hold the UTC ticks and the top
     // bit marks a local time, so the value is negative.
