@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/Clock.h"
 #include "platform/Random.h"
 
@@ -36,6 +38,26 @@ TEST(ClockTest, ManualClockMovesBothWays) {
     EXPECT_DOUBLE_EQ(c.Now().SecondsSince(start), 90.5);
     c.Advance(-100.0);
     EXPECT_DOUBLE_EQ(c.Now().SecondsSince(start), -9.5);
+}
+
+TEST(ClockTest, AMoveBeyondThePackedDateRangeIsRefusedAndNeverOverflows) {
+    const LocalTime start = *LocalTime::ParseIsoLocal("2027-05-01T09:00:00", 0);
+    // Whole seconds to the last second of year 9999, and back to the first tick of year 1.
+    const double toEnd = static_cast<double>((LocalTime::kMaxTicks - start.ticks) / 10'000'000);
+    const double toBeginning = -static_cast<double>(start.ticks / 10'000'000);
+    ASSERT_TRUE(start.TryAddSeconds(toEnd - 1.0));
+    EXPECT_EQ(start.TryAddSeconds(toEnd - 1.0)->ToIsoLocal(), "9999-12-31T23:59:58");
+    ASSERT_TRUE(start.TryAddSeconds(toBeginning));
+    EXPECT_EQ(start.TryAddSeconds(toBeginning)->ticks, 0);
+    for (double seconds :
+         {toEnd + 1.0, toBeginning - 1.0, 9.2e11, -9.2e11, 1e300, -1e300,
+          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_FALSE(start.TryAddSeconds(seconds)) << seconds;
+    }
+    // The unchecked move stays within the range the save holds.
+    EXPECT_EQ(start.AddSeconds(9.2e11).ticks, LocalTime::kMaxTicks);
+    EXPECT_EQ(start.AddSeconds(-1e300).ticks, 0);
+    EXPECT_EQ(start.AddSeconds(3600.0).ToIsoLocal(), "2027-05-01T10:00:00");
 }
 
 TEST(RandomTest, RangesHaveTheirBoundsAndASeedRepeats) {
