@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, playing and testing Quillow need.
+# Installs the Debian 12 packages that building, playing and testing Quillow need
+# (and, given `fuzz`, those of the fuzz build).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -7,6 +8,10 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libcli11-dev libspdlog-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# `deps.sh fuzz`: clang and its libFuzzer runtime, for scripts/fuzz.sh only.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

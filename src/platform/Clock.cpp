@@ -8,7 +8,6 @@
 namespace quillow {
 
 namespace {
-constexpr int64_t kMaxTicks = LocalTime::kMaxTicks;
 constexpr uint64_t kLocalFlag = 0x8000000000000000ull;
 constexpr uint64_t kTicksMask = 0x3FFFFFFFFFFFFFFFull;
 

@@ -199,7 +199,9 @@ void Mixer::Mix(float* out, int frames) {
         }
         source.appliedGain = gain;
         // A paused source keeps sounding only until its gain has glided to silence, then holds.
-        auto holding = [&](int i) { return source.paused && scratch_[i] == 0.0f; };
+        // (The flag is copied: clang 14, which builds the fuzz targets, cannot capture a binding.)
+        const bool paused = source.paused;
+        auto holding = [&](int i) { return paused && scratch_[i] == 0.0f; };
 
         for (Voice& voice : voices_) {
             if (voice.source != sourceId) {
