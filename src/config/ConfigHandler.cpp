@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "config/ConfigManager.h"
+#include "platform/MessageText.h"
 
 namespace quillow {
 
@@ -37,8 +38,8 @@ void ConfigHandler::ApplyConfig(const parseJSON& config) {
         const std::string text = config.GetValue(name);
         const auto number = ConfigToInt32(text);
         if (!number) {
-            spdlog::warn("configuration: {} \"{}\" is not a whole number; {} stays in force", name,
-                         text, Value(name));
+            spdlog::warn("configuration: {} {} is not a whole number; {} stays in force", name,
+                         Quoted(text), Value(name));
             continue;
         }
         InForce* v = Find(name);
@@ -57,9 +58,8 @@ void ConfigHandler::ApplyParametherFromABTest(const std::string& paramether,
     }
     const auto number = ConfigToInt32(val);
     if (!number) {
-        spdlog::warn(
-            "configuration: the cohort's {} \"{}\" is not a whole number; {} stays in force",
-            paramether, val, v->value);
+        spdlog::warn("configuration: the cohort's {} {} is not a whole number; {} stays in force",
+                     paramether, Quoted(val), v->value);
         return;
     }
     v->value = *number;

@@ -20,6 +20,7 @@
 #include "persistence/TimeBoostOffline.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/MessageText.h"
 #include "platform/Platform.h"
 #include "platform/Ui.h"
 #include "services/SoundManager.h"
@@ -33,19 +34,20 @@ double ReadDouble(const PrefStore& prefs, const std::string& key) {
     const std::string text = prefs.GetString(key);
     double value = 0.0;
     if (!NumberSystem::TryParseGeneral(text, value) && !text.empty()) {
-        spdlog::warn("saved game: \"{}\" holds \"{}\", which is not a number; read as 0", key,
-                     text);
+        spdlog::warn("saved game: \"{}\" holds {}, which is not a number; read as 0", key,
+                     Quoted(text));
     }
     // A damaged "NaN" or "Infinity" would stick for good: every later amount added to it stays so.
     if (!std::isfinite(value)) {
-        spdlog::warn("saved game: \"{}\" holds \"{}\", which is not a finite number; read as 0",
-                     key, text);
+        spdlog::warn("saved game: \"{}\" holds {}, which is not a finite number; read as 0", key,
+                     Quoted(text));
         value = 0.0;
     }
     // Balances, experience and rates never go below 0; a negative one is damage, and would be
     // paid out as a loss.
     if (value < 0.0) {
-        spdlog::warn("saved game: \"{}\" holds \"{}\", which is negative; read as 0", key, text);
+        spdlog::warn("saved game: \"{}\" holds {}, which is negative; read as 0", key,
+                     Quoted(text));
         value = 0.0;
     }
     return value;
@@ -164,8 +166,8 @@ void SaveManager::LoadSave() {
         UpdateData::Update& update = track->second;
         int level = 0;
         if (!TryParseInt(pieces[i + 1], level)) {
-            spdlog::warn("saved game: level \"{}\" of {} is not a whole number; read as 0",
-                         pieces[i + 1], track->first);
+            spdlog::warn("saved game: level {} of {} is not a whole number; read as 0",
+                         Quoted(pieces[i + 1]), track->first);
         } else if (level < 0 || level > update.MaxUpdate) {
             spdlog::warn("saved game: level {} of {} lies outside 0 to {}; kept within", level,
                          track->first, update.MaxUpdate);
@@ -175,7 +177,7 @@ void SaveManager::LoadSave() {
     }
     if (!unknownKeys.empty()) {
         spdlog::warn("saved game: \"{}\" names {}, which world {} has no track for; skipped",
-                     keySaveUpdates_, unknownKeys, stringIndexWorld);
+                     keySaveUpdates_, Escaped(unknownKeys), stringIndexWorld);
     }
     GameManager::In->offlineEarningsOneSecond = ReadDouble(prefs, "OfflineEarningsOneSecond");
     Income::In->OutputProcessing();
@@ -195,8 +197,8 @@ std::optional<LocalTime> SaveManager::StoredQuitTime() const {
         stored = LocalTime::FromPacked(packed, platform().clock->Now().offsetSeconds);
     }
     if (!stored) {
-        spdlog::warn("saved game: \"QuitTime\" holds \"{}\", which is no time; no time away",
-                     quitText);
+        spdlog::warn("saved game: \"QuitTime\" holds {}, which is no time; no time away",
+                     Quoted(quitText));
     }
     return stored;
 }

@@ -16,6 +16,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/MessageText.h"
+
 namespace quillow {
 
 namespace fs = std::filesystem;
@@ -327,9 +329,8 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::Connect(std::string& reason) {
             continue;
         }
         // Left on disk untouched, so a hand-edited or newer entry is not lost by reading it.
-        spdlog::warn(
-            "Preference store {}: ignoring entry \"{}\" of kind {} with an unexpected value",
-            path_.string(), key, kind);
+        spdlog::warn("Preference store {}: ignoring entry {} of kind {} with an unexpected value",
+                     path_.string(), Quoted(key), kind);
     }
     if (rc != SQLITE_DONE) {
         return fail(rc, "reading the entries");

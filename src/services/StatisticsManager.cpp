@@ -10,6 +10,7 @@
 #include "core/NumberSystem.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/MessageText.h"
 #include "platform/Platform.h"
 #include "platform/Ui.h"
 
@@ -86,14 +87,14 @@ void StatisticsManager::Load() {
         const std::string text = prefs.GetString(key);
         double value = 0.0;
         if (!NumberSystem::TryParseGeneral(text, value)) {
-            spdlog::warn("statistics: stored \"{}\" is not a number (\"{}\"); it counts from 0",
-                         key, text);
+            spdlog::warn("statistics: stored \"{}\" is not a number ({}); it counts from 0", key,
+                         Quoted(text));
         } else if (!std::isfinite(value)) {
             // An infinite counter would be stored back for good.
             spdlog::warn(
-                "statistics: stored \"{}\" holds \"{}\", which no counter can reach; it "
+                "statistics: stored \"{}\" holds {}, which no counter can reach; it "
                 "counts from 0",
-                key, text);
+                key, Quoted(text));
             value = 0.0;
         }
         entry.Value = value;

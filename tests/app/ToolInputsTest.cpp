@@ -177,6 +177,17 @@ TEST(ToolInputsTest, MessagesShowValuesEscapedAndCut) {
     EXPECT_EQ(dots.status, 2);
     EXPECT_LT(dots.err.size(), 600u);
 
+    // A damaged stored value is logged as the game reads it, escaped and cut as well.
+    const auto logged = RunQuillow(
+        Script(), "pref 0Coins string \x1b[2J" + std::string(100000, 'z') + "\nrestart\n");
+    EXPECT_EQ(logged.status, 0) << logged.err.substr(0, 300);
+    EXPECT_NE(logged.err.find("holds \"\\x1B[2Jzzz"), std::string::npos)
+        << logged.err.substr(0, 300);
+    EXPECT_NE(logged.err.find("... (100004 bytes in all), which is not a number"),
+              std::string::npos);
+    EXPECT_EQ(logged.err.find('\x1b'), std::string::npos);
+    EXPECT_LT(logged.err.size(), 1000u);
+
     const auto format = RunQuillow({"format", "\x1b]0;owned\x07"});
     EXPECT_EQ(format.err, "quillow format: error: \"\\x1B]0;owned\\x07\" is not a number\n");
     const auto option = RunQuillow({"script", "-", "--bogus\x1b[31m"});
