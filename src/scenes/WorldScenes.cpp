@@ -377,13 +377,14 @@ void Builder::BuildPanels() {
     AddText(Make("RewardCaption", window, {{0.0f, -80.0f}, {700.0f, 60.0f}}), "BONUS", 48.0f,
             kBrown);
     Button* freeCollect =
-        PanelButton(window, "buttonFreeCollect", "btn_green", {-192.0f, 0.0f}, &label, "CLAIM");
+        PanelButton(window, "buttonFreeCollect", "btn_green", {-192.0f, 0.0f}, &label, "0");
     freeCollect->gameObject->tag = "Simple";
     freeCollect->gameObject->size.x = 370.0f;
     freeCollect->gameObject->SetActive(false);
-    levelBonus->FreeButton =
-        AddText(Make("animatedTextReward", window, {{0.0f, -170.0f}, {600.0f, 110.0f}}), "0",
-                100.0f, kGold);
+    levelBonus->FreeButton = label;
+    // The large gold amount that counts up in step with the free control while it is hidden.
+    AddText(Make("animatedTextReward", window, {{0.0f, -170.0f}, {600.0f, 110.0f}}), "0", 100.0f,
+            kGold);
     freeCollect->AddListener([levelBonus, freeCollect] { levelBonus->GetBonusCoins(freeCollect); });
     Button* adsCollect =
         PanelButton(window, "buttonAdsCollect", "btn_blue", {192.0f, 0.0f}, &label, "0");
