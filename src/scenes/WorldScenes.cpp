@@ -158,12 +158,17 @@ void Builder::BuildServices() {
     auto* statistics = Make("StatisticsManager", nullptr)->AddComponent<StatisticsManager>();
     statistics->executionOrder = kServiceOrder;
     for (const auto& pair : v_.Value("/statistics/entries")) {
-        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+        if (!pair.is_array() || pair.size() < 2 || pair.size() > 3 || !pair[0].is_string() ||
+            !pair[1].is_string() || (pair.size() == 3 && !pair[2].is_string())) {
             throw std::runtime_error("scene values: " + v_.file().string() +
-                                     ": /statistics/entries: each entry is [name, view]");
+                                     ": /statistics/entries: each entry is [name, view] or "
+                                     "[name, view, caption]");
         }
         StatisticsManager::Entry entry;
         entry.Name = pair[0].get<std::string>();
+        if (pair.size() == 3) {
+            entry.Caption = pair[2].get<std::string>();
+        }
         const std::string view = pair[1].get<std::string>();
         if (view == "Int") {
             entry.view = StatisticsManager::Entry::View::Int;
