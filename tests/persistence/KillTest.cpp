@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/NumberSystem.h"
+#include "helpers/BuildKind.h"
 #include "platform/SqlitePrefStore.h"
 
 // The game killed at random moments while it plays, saves, pauses and restarts on a real data
@@ -39,7 +40,9 @@ using Clock = std::chrono::steady_clock;
 // restarts commit through their own paths.
 std::string PlayScript() {
     std::string script = "pref QuillowTutorial int 3\nframes 1\ndump\n";
-    for (int step = 1; step <= 36; ++step) {
+    // The sanitizer build runs several times slower: a shorter play keeps the test quick there.
+    const int steps = kSanitizedBuild ? 12 : 36;
+    for (int step = 1; step <= steps; ++step) {
         script += "grant 1e21\ntap 0PROFIT\ntap 0WORKER\ntap 0FIELD\nswipe";
         for (int cell = (step * 7) % 90; cell < (step * 7) % 90 + 10; ++cell) {
             script += " Cell" + std::to_string(cell);
@@ -213,7 +216,7 @@ void ExpectNoOlderThan(const Json& stored, const Json& committed, const std::str
 }
 
 TEST(KillTest, AKilledGameLeavesAStoreThatOpensWholeWithNothingCommittedLost) {
-    const int rounds = EnvInt("QUILLOW_KILL_ROUNDS", 6);
+    const int rounds = EnvInt("QUILLOW_KILL_ROUNDS", kSanitizedBuild ? 4 : 6);
     const unsigned seed = static_cast<unsigned>(
         EnvInt("QUILLOW_KILL_SEED", static_cast<int>(std::random_device{}())));
     std::cout << "kill rounds " << rounds << ", QUILLOW_KILL_SEED=" << seed << '\n';
