@@ -140,28 +140,30 @@ const Json* FindStateValue(const Json& state, const Scene* scene, const std::str
     // The path from `pos` on is still to be followed.
     size_t pos = 0;
     while (true) {
-        const std::string where = pos == 0 ? "the state" : Quoted(path.substr(0, pos - 1));
+        const auto where = [&] {
+            return pos == 0 ? std::string("the state") : Quoted(path.substr(0, pos - 1));
+        };
         const size_t partEnd = PartEnd(path, pos);
         const std::string_view part = std::string_view(path).substr(pos, partEnd - pos);
         size_t length = 0;
         if (node->is_object()) {
             const Json* child = ChildAt(*node, path, pos, length);
             if (child == nullptr) {
-                error = where + " has no " + Quoted(part);
+                error = where() + " has no " + Quoted(part);
                 return nullptr;
             }
             node = child;
         } else if (node->is_array()) {
             const auto index = ParseInteger(part);
             if (!index || *index < 0 || static_cast<size_t>(*index) >= node->size()) {
-                error = where + " is a list of " + std::to_string(node->size()) + " entries; " +
+                error = where() + " is a list of " + std::to_string(node->size()) + " entries; " +
                         Quoted(part) + " is not one of its indexes";
                 return nullptr;
             }
             node = &(*node)[static_cast<size_t>(*index)];
             length = part.size();
         } else {
-            error = where + " is a single value with no " + Quoted(part);
+            error = where() + " is a single value with no " + Quoted(part);
             return nullptr;
         }
         if (pos + length == path.size()) {
