@@ -194,12 +194,71 @@ void AppendFixed(std::string& out, double value, int decimals) {
 
 }  // namespace
 
+const char* NumberSystem::NotationName(Notation notation) {
+    switch (notation) {
+        case Notation::Scientific:
+            return "scientific";
+        case Notation::Engineering:
+            return "engineering";
+        case Notation::Suffixes:
+            break;
+    }
+    return "suffixes";
+}
+
+std::optional<NumberSystem::Notation> NumberSystem::NotationFromName(std::string_view name) {
+    for (const Notation n : {Notation::Suffixes, Notation::Scientific, Notation::Engineering}) {
+        if (name == NotationName(n)) {
+            return n;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string NumberSystem::Output(double number) {
+    if (notation != Notation::Suffixes) {
+        return InNotation(number, 1, notation);
+    }
     return NiceCurrencyFormat::ConvertToString(number, 2);
 }
 
 std::string NumberSystem::OutputTwoNumbers(double number) {
+    if (notation != Notation::Suffixes) {
+        return InNotation(number, 2, notation);
+    }
     return NiceCurrencyFormat::ConvertToStringTwoNumbers(number, 2);
+}
+
+std::string NumberSystem::InNotation(double number, int decimals, Notation chosen) {
+    const bool two = decimals >= 2;
+    const double v = RoundDecimals(number, 2);
+    if (chosen == Notation::Suffixes || !std::isfinite(v) || v < 1000.0) {
+        return two ? NiceCurrencyFormat::ConvertToStringTwoNumbers(number, 2)
+                   : NiceCurrencyFormat::ConvertToString(number, 2);
+    }
+    int exponent = static_cast<int>(std::floor(std::log10(v)));
+    if (std::pow(10.0, exponent) > v) {
+        --exponent;
+    } else if (std::pow(10.0, exponent + 1) <= v) {
+        ++exponent;
+    }
+    const int step = chosen == Notation::Engineering ? 3 : 1;
+    exponent -= exponent % step;
+    const double limit = chosen == Notation::Engineering ? 1000.0 : 10.0;
+    // As in the suffix texts: one decimal rounds with halves toward zero first, two do not.
+    const auto front = [v, two](int e) {
+        const double m = v / std::pow(10.0, e);
+        return two ? m : RoundDecimals(m, 1);
+    };
+    double mantissa = front(exponent);
+    std::string text = FixedFormat(mantissa, two ? 2 : 1);
+    double shown = 0.0;
+    if (TryParseGeneral(text, shown) && shown >= limit) {
+        exponent += step;
+        mantissa = front(exponent);
+        text = FixedFormat(mantissa, two ? 2 : 1);
+    }
+    return text + "e" + std::to_string(exponent);
 }
 
 double NumberSystem::Round(double value, int decimals) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,10 +12,22 @@ namespace quillow {
 // always use a decimal point.
 class NumberSystem {
   public:
+    // How amounts of 1000 and more are written: the game's suffixes ("1.35K"), scientific
+    // ("1.35e3") or engineering, with an exponent that is a multiple of 3 ("13.50e3"). Smaller
+    // amounts read the same in all three.
+    enum class Notation : int32_t { Suffixes = 0, Scientific = 1, Engineering = 2 };
+    // The player's choice, kept by the settings; outlives scene loads.
+    static inline Notation notation = Notation::Suffixes;
+    // "suffixes", "scientific", "engineering".
+    static const char* NotationName(Notation notation);
+    static std::optional<Notation> NotationFromName(std::string_view name);
+
     // One decimal for short amounts, or no decimals once the front number reaches 10.
     static std::string Output(double number);
     // Two decimals for balances.
     static std::string OutputTwoNumbers(double number);
+    // Either text in a given notation: one decimal (`decimals` 1) or two.
+    static std::string InNotation(double number, int decimals, Notation notation);
 
     // The platform's decimal rounding: to 0 decimals exact halves go to the even neighbour; to 1
     // to 15 decimals the scaled value goes to the nearest integer with halves toward zero.

@@ -1,5 +1,7 @@
 #include "scenes/WorldScenes.h"
 
+#include <spdlog/spdlog.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -19,12 +21,16 @@
 #include "feedback/AnimationCoinUp.h"
 #include "panels/MoveToCoinsTopPanel.h"
 #include "panels/QuillowTutorial.h"
+#include "persistence/SaveTransfer.h"
 #include "panels/Tutorial.h"
 #include "panels/UIGetBonusCoins.h"
 #include "panels/UIManager.h"
 #include "persistence/SaveManager.h"
 #include "persistence/TimeBoostOffline.h"
 #include "platform/Engine.h"
+#include "platform/Platform.h"
+#include "platform/PrefStore.h"
+#include "scenes/GameStatics.h"
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
@@ -529,6 +535,15 @@ void BuildWorldScene(Scene& scene, int world, const SceneValues& values) {
 void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
     for (int world = 0; world < kWorldCount; ++world) {
         engine.RegisterScene("Factory" + std::to_string(world), [dataDir, world](Scene& scene) {
+            // An imported save lands here, after the old scene has written its last and before
+            // anything of the new one reads: the new scene starts on it as after a cold start.
+            if (SaveTransfer::pendingImport) {
+                if (!SaveTransfer::ApplyPendingImport(*scene.engine().platform().prefs)) {
+                    spdlog::error("save import: the store did not take the import yet; it is "
+                                  "kept in memory and tried again at the next save");
+                }
+                ResetGameStatics();
+            }
             const SceneValues values = SceneValues::Load(WorldValuesFile(dataDir));
             BuildWorldScene(scene, world, values);
             BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));

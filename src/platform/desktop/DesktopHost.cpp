@@ -214,6 +214,7 @@ std::optional<std::string> DesktopHost::Open() {
     platform_.attributionAnalytics = attributionAnalytics_.get();
     platform_.notifications = notifications_.get();
     platform_.shareSheet = &shareSheet_;
+    platform_.clipboard = &clipboard_;
     platform_.haptics = &haptics_;
     platform_.urlOpener = &urlOpener_;
     platform_.appStore = &appStore_;

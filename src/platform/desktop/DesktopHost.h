@@ -92,6 +92,7 @@ class DesktopHost {
     LogHaptics haptics_;
     XdgUrlOpener urlOpener_;
     DesktopShareSheet shareSheet_{urlOpener_};
+    SdlClipboard clipboard_;
     DesktopAppStore appStore_{urlOpener_};
     SdlDeviceInfo deviceInfo_{nullptr};
     std::unique_ptr<FunctionScreenCapture> screenCapture_;

@@ -132,6 +132,23 @@ void ReminderFile::Save() const {
     files_.Write(kFileName, doc.dump(2) + "\n");
 }
 
+bool SdlClipboard::SetText(const std::string& text) {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string SdlClipboard::GetText() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_HasClipboardText() != SDL_TRUE) {
+        return {};
+    }
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) {
+        return {};
+    }
+    std::string copy(text);
+    SDL_free(text);
+    return copy;
+}
+
 void DesktopShareSheet::Share(const std::string& filePath, const std::string& subject,
                               const std::string& text) {
     const std::string message = subject.empty() ? text : subject + "\n" + text;
