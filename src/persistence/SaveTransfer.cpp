@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <regex>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/DataFolder.h"
 
 namespace quillow {
@@ -34,7 +36,8 @@ std::string Base64Encode(const std::vector<unsigned char>& bytes) {
     out.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+        const uint32_t v =
+            (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += kAlphabet[(v >> 6) & 63];
@@ -175,11 +178,21 @@ std::optional<size_t> SaveTransfer::KindOf(const std::string& key) {
     static const std::regex kWorldInt("[0-9]+Lvl");
     static const std::regex kWorldString("[0-9]+(Coins|SaveUpdates|Exp)");
     static const std::map<std::string, size_t> kGlobal = {
-        {"Version", 1},        {"QuitTime", 2},         {"OfflineEarningsOneSecond", 2},
-        {"TimeBoostOffline", 0}, {"TutorialStep", 0},   {"QuillowTutorial", 0},
-        {"RatePressed", 0},    {"SharedBefore", 0},     {"MusicOn", 0},
-        {"SoundOn", 0},        {"VibrationOn", 0},      {"NotificationOn", 0},
-        {"ABTEST", 2},         {"ABTestCurrentCohort", 0}, {"Notation", 0},
+        {"Version", 1},
+        {"QuitTime", 2},
+        {"OfflineEarningsOneSecond", 2},
+        {"TimeBoostOffline", 0},
+        {"TutorialStep", 0},
+        {"QuillowTutorial", 0},
+        {"RatePressed", 0},
+        {"SharedBefore", 0},
+        {"MusicOn", 0},
+        {"SoundOn", 0},
+        {"VibrationOn", 0},
+        {"NotificationOn", 0},
+        {"ABTEST", 2},
+        {"ABTestCurrentCohort", 0},
+        {"Notation", 0},
     };
     if (const auto it = kGlobal.find(key); it != kGlobal.end()) {
         return it->second;
@@ -242,8 +255,8 @@ SaveTransfer::Parsed SaveTransfer::Parse(std::string_view raw) {
     }
     int version = 0;
     const std::string_view versionText = rest.substr(0, firstColon);
-    const auto read = std::from_chars(versionText.data(), versionText.data() + versionText.size(),
-                                      version);
+    const auto read =
+        std::from_chars(versionText.data(), versionText.data() + versionText.size(), version);
     if (versionText.empty() || read.ec != std::errc() ||
         read.ptr != versionText.data() + versionText.size() || version < 1) {
         return Refuse(kDamaged);
@@ -254,8 +267,8 @@ SaveTransfer::Parsed SaveTransfer::Parse(std::string_view raw) {
     }
     const std::string_view checksumText = rest.substr(lastColon + 1);
     uint32_t checksum = 0;
-    const auto sum = std::from_chars(checksumText.data(),
-                                     checksumText.data() + checksumText.size(), checksum, 16);
+    const auto sum = std::from_chars(checksumText.data(), checksumText.data() + checksumText.size(),
+                                     checksum, 16);
     if (checksumText.size() != 8 || sum.ec != std::errc() ||
         sum.ptr != checksumText.data() + checksumText.size()) {
         return Refuse(kDamaged);
@@ -277,17 +290,16 @@ SaveTransfer::Parsed SaveTransfer::Parse(std::string_view raw) {
         return Refuse(kDamaged);
     }
     bool tooDeep = false;
-    const json::parser_callback_t depthGuard = [&tooDeep](int depth, json::parse_event_t,
-                                                          json&) {
+    const json::parser_callback_t depthGuard = [&tooDeep](int depth, json::parse_event_t, json&) {
         if (depth > kMaxDepth) {
             tooDeep = true;
         }
         return !tooDeep;
     };
     json parsed = json::parse(document, depthGuard, false);
-    if (tooDeep || parsed.is_discarded() || !parsed.is_object() ||
-        !parsed.contains("entries") || !parsed["entries"].is_object() ||
-        !parsed.contains("version") || parsed["version"] != version) {
+    if (tooDeep || parsed.is_discarded() || !parsed.is_object() || !parsed.contains("entries") ||
+        !parsed["entries"].is_object() || !parsed.contains("version") ||
+        parsed["version"] != version) {
         return Refuse(kDamaged);
     }
     Parsed result;
@@ -302,8 +314,7 @@ SaveTransfer::Parsed SaveTransfer::Parse(std::string_view raw) {
             value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
             value.get<int64_t>() <= std::numeric_limits<int32_t>::max()) {
             stored = static_cast<int32_t>(value.get<int64_t>());
-        } else if (kindName == "float" && value.is_number() &&
-                   std::isfinite(value.get<double>()) &&
+        } else if (kindName == "float" && value.is_number() && std::isfinite(value.get<double>()) &&
                    std::fabs(value.get<double>()) <= std::numeric_limits<float>::max()) {
             stored = static_cast<float>(value.get<double>());
         } else if (kindName == "string" && value.is_string()) {
@@ -335,6 +346,14 @@ bool SaveTransfer::Replace(PrefStore& store, const std::map<std::string, PrefVal
         }
     }
     return store.Commit();
+}
+
+std::string SaveTransfer::Stamp(const LocalTime& time) {
+    std::string stamp = time.ToIsoLocal();
+    stamp.erase(
+        std::remove_if(stamp.begin(), stamp.end(), [](char c) { return c == '-' || c == ':'; }),
+        stamp.end());
+    return stamp;
 }
 
 std::optional<std::filesystem::path> SaveTransfer::Backup(const PrefStore& store,

@@ -12,6 +12,7 @@
 namespace quillow {
 
 class DataFolder;
+struct LocalTime;
 
 // A whole save as one line of text, for moving a farm to another machine: a tag with the format's
 // version, the store's entries with their kinds as JSON, compressed and base64-encoded, and a
@@ -44,8 +45,10 @@ class SaveTransfer {
     // Replaces everything in `store` with `entries` and commits it as one transaction.
     static bool Replace(PrefStore& store, const std::map<std::string, PrefValue>& entries);
 
-    // Writes the current save beside the store as a dated backup ("save-backup-YYYYMMDD-HHMMSS.txt",
-    // in local time) and returns its path; nullopt with `error` set when it cannot be written.
+    // A time as the backup's name carries it: "20271231T235959", local time.
+    static std::string Stamp(const LocalTime& time);
+    // Writes the current save beside the store as a dated backup ("save-backup-STAMP.txt") and
+    // returns its path; nullopt with `error` set when it cannot be written.
     static std::optional<std::filesystem::path> Backup(const PrefStore& store,
                                                        const DataFolder& folder,
                                                        const std::string& stamp,

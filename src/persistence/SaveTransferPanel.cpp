@@ -2,8 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
-
 #include "core/GameManager.h"
 #include "persistence/SaveTransfer.h"
 #include "platform/Clock.h"
@@ -77,20 +75,17 @@ void SaveTransferPanel::Import(const std::string& text) {
         Say("There is no data folder to keep the current save in, so nothing was imported.");
         return;
     }
-    std::string stamp = p.clock->Now().ToIsoLocal();
-    stamp.erase(std::remove_if(stamp.begin(), stamp.end(),
-                               [](char c) { return c == '-' || c == ':'; }),
-                stamp.end());
     std::string error;
-    const auto backup = SaveTransfer::Backup(*p.prefs, *p.files, stamp, &error);
+    const auto backup =
+        SaveTransfer::Backup(*p.prefs, *p.files, SaveTransfer::Stamp(p.clock->Now()), &error);
     if (!backup) {
         Say(error);
         return;
     }
     spdlog::info("save import: the previous save is kept in {}", backup->string());
     SaveTransfer::pendingImport = std::move(parsed.entries);
-    SaveTransfer::pendingNotice = "Save imported. Your previous save is kept in " +
-                                  backup->string();
+    SaveTransfer::pendingNotice =
+        "Save imported. Your previous save is kept in " + backup->string();
     GameManager::currentIndexWorld = 0;
     engine().LoadScene("Factory0");
 }

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "panels/UIManager.h"
+#include "persistence/SaveTransferPanel.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
-#include "persistence/SaveTransferPanel.h"
 #include "services/AudioSource.h"
 #include "services/MyNotificationsManager.h"
 #include "services/Playtime.h"
@@ -185,18 +185,20 @@ void StatsBuilder::BuildSettings() {
         AddText(Make("Label", notation->gameObject, {{0.0f, 4.0f}, notationRect.size}), "", 44.0f);
     notation->AddListener([settings] { settings->OnClick_Notation(); });
 
-    auto* transfer = panel->AddComponent<SaveTransferPanel>();
+    // On the settings object, which is always active, so its first frame runs with the panel shut.
+    auto* transfer = settings->gameObject->AddComponent<SaveTransferPanel>();
     transfer->panel = panel;
-    transfer->statusText = AddText(Make("TransferStatus", window, Rect("transferStatus")), "",
-                                   30.0f, kSlate);
+    transfer->statusText =
+        AddText(Make("TransferStatus", window, Rect("transferStatus")), "", 30.0f, kSlate);
     const struct {
         const char* name;
         const char* caption;
         const char* sprite;
         float x;
         void (SaveTransferPanel::*click)();
-    } transfers[2] = {{"ButtonExport", "EXPORT", "btn_green", 1.0f, &SaveTransferPanel::OnClick_Export},
-                      {"ButtonImport", "IMPORT", "btn_blue", -1.0f, &SaveTransferPanel::OnClick_Import}};
+    } transfers[2] = {
+        {"ButtonExport", "EXPORT", "btn_green", 1.0f, &SaveTransferPanel::OnClick_Export},
+        {"ButtonImport", "IMPORT", "btn_blue", -1.0f, &SaveTransferPanel::OnClick_Import}};
     for (const auto& t : transfers) {
         LayoutRect rect = Rect("transferButton");
         rect.position.x *= t.x;

@@ -21,18 +21,17 @@
 #include "feedback/AnimationCoinUp.h"
 #include "panels/MoveToCoinsTopPanel.h"
 #include "panels/QuillowTutorial.h"
-#include "persistence/SaveTransfer.h"
 #include "panels/Tutorial.h"
 #include "panels/UIGetBonusCoins.h"
 #include "panels/UIManager.h"
 #include "persistence/SaveManager.h"
+#include "persistence/SaveTransfer.h"
 #include "persistence/TimeBoostOffline.h"
 #include "platform/Engine.h"
-#include "platform/Platform.h"
-#include "platform/PrefStore.h"
-#include "scenes/GameStatics.h"
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"
+#include "platform/Platform.h"
+#include "platform/PrefStore.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "scenes/AnalyticsScene.h"
@@ -41,6 +40,7 @@
 #include "scenes/DevToolsScene.h"
 #include "scenes/DroneScene.h"
 #include "scenes/FarmLifeScene.h"
+#include "scenes/GameStatics.h"
 #include "scenes/ModalDims.h"
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
@@ -539,10 +539,13 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             // anything of the new one reads: the new scene starts on it as after a cold start.
             if (SaveTransfer::pendingImport) {
                 if (!SaveTransfer::ApplyPendingImport(*scene.engine().platform().prefs)) {
-                    spdlog::error("save import: the store did not take the import yet; it is "
-                                  "kept in memory and tried again at the next save");
+                    spdlog::error(
+                        "save import: the store did not take the import yet; it is "
+                        "kept in memory and tried again at the next save");
                 }
+                std::string notice = std::move(SaveTransfer::pendingNotice);
                 ResetGameStatics();
+                SaveTransfer::pendingNotice = std::move(notice);
             }
             const SceneValues values = SceneValues::Load(WorldValuesFile(dataDir));
             BuildWorldScene(scene, world, values);
