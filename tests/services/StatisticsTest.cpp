@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/SystemWorlds.h"
@@ -85,7 +86,21 @@ TEST_F(StatisticsTest, PausingStoresTheCountersSoAKillAfterwardsKeepsThem) {
     stats().Increase("Upgrades", 41.0);
     stats().Increase("Earned", 1234.5);
     host.engine().ApplicationPause(true);
-    Restart(0);  // killed while paused: no quit
+    // Killed while paused: the next start finds the store as the pause committed it.
+    const auto atKill = host.prefs().Entries();
+    host.engine().UnloadScene();
+    ResetGameStatics();
+    host.prefs().DeleteAll();
+    for (const auto& [key, value] : atKill) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            host.prefs().SetString(key, *text);
+        } else if (const auto* whole = std::get_if<int32_t>(&value)) {
+            host.prefs().SetInt(key, *whole);
+        } else {
+            host.prefs().SetFloat(key, std::get<float>(value));
+        }
+    }
+    Load(0);
     host.Frame();
     EXPECT_EQ(EntryOf("Upgrades").Value, 41.0);
     EXPECT_EQ(EntryOf("Earned").Value, 1234.5);
