@@ -1,5 +1,6 @@
 #include "scenes/FarmLifeScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "farm/Butterfly.h"
 #include "farm/Clients.h"
 #include "farm/Clouds.h"
+#include "farm/FallingPictures.h"
 #include "farm/FollowTruck.h"
 #include "farm/RotateAnimation.h"
 #include "farm/TruckDrive.h"
@@ -22,6 +24,7 @@
 #include "platform/Ui.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
+#include "scenes/WorldScenes.h"
 
 namespace quillow {
 
@@ -42,6 +45,10 @@ class FarmLifeBuilder {
         return MakeObject(scene_, name, parent, rect);
     }
     LayoutRect Rect(const std::string& key) const { return v_.Rect(key); }
+    // The key of this world's look ("/worlds/1/windmill").
+    std::string Look(const std::string& key) const {
+        return "/worlds/" + std::to_string(world_) + "/" + key;
+    }
     Vec2 Point(const std::string& key) const {
         const std::vector<double> xy = v_.Numbers(key);
         if (xy.size() != 2) {
@@ -60,6 +67,7 @@ class FarmLifeBuilder {
     void BuildButterflies();
     void BuildBanker();
     void BuildVisitors();
+    void BuildWeather();
     void BuildTouchBurst();
 
     Scene& scene_;
@@ -75,6 +83,9 @@ void FarmLifeBuilder::Build() {
     if (canvas_ == nullptr || background == nullptr) {
         throw std::logic_error("scene set-up: the world scene has no Canvas/Background");
     }
+    if (v_.Count("/worlds") != static_cast<size_t>(kWorldCount)) {
+        Fail("/worlds: needs one look per world");
+    }
     // Right over the background, so the field, the workers and the HUD are all drawn over it.
     life_ = Make("FarmLife", canvas_);
     life_->SetSiblingIndex(background->GetSiblingIndex() + 1);
@@ -84,6 +95,7 @@ void FarmLifeBuilder::Build() {
     BuildButterflies();
     BuildBanker();
     BuildVisitors();
+    BuildWeather();
     BuildTouchBurst();
 }
 
@@ -105,13 +117,15 @@ void FarmLifeBuilder::BuildClouds() {
         }
         GameObject* o = Make("Cloud" + std::to_string(i), sky,
                              {{xy[0].get<float>(), xy[1].get<float>()}, size.size});
-        clouds->сlouds.push_back(AddImage(o, clouds->typesClouds[0]));
+        Image* image = AddImage(o, clouds->typesClouds[0]);
+        image->color = v_.HexColor(Look("cloudColor"));
+        clouds->сlouds.push_back(image);
     }
 }
 
 void FarmLifeBuilder::BuildWindmill() {
     GameObject* mill = Make("Windmill", life_, Rect("/windmill/tower"));
-    AddImage(mill, "windmill");
+    AddImage(mill, v_.String(Look("windmill")));
     GameObject* sails = Make("Sails", mill, Rect("/windmill/sails"));
     AddImage(sails, "windmill_sails");
     sails->AddComponent<RotateAnimation>();
@@ -138,7 +152,7 @@ void FarmLifeBuilder::BuildTruck() {
 
     // The cargo rides as its own object, kept on the truck's bed.
     GameObject* cargo = Make("TruckCargo", life_, {{}, Rect("/truck/cargoSize").size});
-    AddImage(cargo, "truck_cargo");
+    AddImage(cargo, v_.String(Look("cargo")));
     cargo->AddComponent<FollowTruck>()->followObject = bed;
     cargo->localPosition = truck->localPosition + bed->localPosition;
 
@@ -155,6 +169,7 @@ void FarmLifeBuilder::BuildButterflies() {
     auto* butterflies = group->AddComponent<Butterfly>();
     butterflies->speed = v_.Int("/butterflies/speed");
     const LayoutRect size = Rect("/butterflies/size");
+    const std::string flyer = v_.String(Look("flyer"));
     const nlohmann::json& positions = v_.Value("/butterflies/positions");
     for (size_t i = 0; i < positions.size(); ++i) {
         const auto& xy = positions[i];
@@ -165,7 +180,7 @@ void FarmLifeBuilder::BuildButterflies() {
         }
         GameObject* o = Make("Butterfly" + std::to_string(i), group,
                              {{xy[0].get<float>(), xy[1].get<float>()}, size.size});
-        butterflies->сlouds.push_back(AddImage(o, "butterfly"));
+        butterflies->сlouds.push_back(AddImage(o, flyer));
         o->AddComponent<Animator>()->Play("Float");
     }
 }
@@ -186,10 +201,13 @@ void FarmLifeBuilder::BuildBanker() {
     }
     GameObject* figure = Make("BankerFigure", life_, Rect("/banker/figure"));
     AddImage(figure, "banker");
-    figure->AddComponent<BankerFigure>()->banker = walker;
+    auto* follow = figure->AddComponent<BankerFigure>();
+    follow->banker = walker;
     auto* animator = figure->AddComponent<Animator>();
-    // Always walking: the bob and the stepping frame, never mirrored.
+    // Always walking: the bob and the stepping frame; he starts facing right, as his first leg up
+    // the left side leads to the top leg, walked to the right.
     animator->SetFloat("X", 1.0f);
+    follow->animator = animator;
     figure->SetPosition(route->LocalMatrix().Apply(walker->localPosition));
 }
 
@@ -240,6 +258,45 @@ void FarmLifeBuilder::BuildVisitors() {
         if (i >= 4) {
             o->SetActive(false);
         }
+    }
+}
+
+void FarmLifeBuilder::BuildWeather() {
+    const std::vector<std::string> pictures = v_.Strings(Look("weatherPictures"));
+    const int count = v_.Int(Look("weatherCount"));
+    const std::vector<double> sizes = v_.Numbers(Look("weatherSizes"));
+    auto* weather = Make("Weather", canvas_)->AddComponent<FallingPictures>();
+    weather->speed = static_cast<float>(v_.Number(Look("weatherSpeed")));
+    weather->sway = static_cast<float>(v_.Number(Look("weatherSway")));
+    weather->swayPeriod = static_cast<float>(v_.Number(Look("weatherSwayPeriod")));
+    if (count < 0 || count > 500) {
+        Fail(Look("weatherCount") + ": from 0 to 500 pictures");
+    }
+    if (count > 0 && pictures.empty()) {
+        Fail(Look("weatherPictures") + ": falling weather needs at least one picture");
+    }
+    if (sizes.empty() || std::any_of(sizes.begin(), sizes.end(),
+                                     [](double d) { return !(d > 0.0) || d > 1000.0; })) {
+        Fail(Look("weatherSizes") + ": each size is above 0 and at most 1000 units");
+    }
+    if (!(weather->speed >= 0.0f) || !(weather->sway >= 0.0f) || !(weather->swayPeriod >= 0.1f)) {
+        Fail(Look("weather") + ": speed and sway are 0 or more, the sway period at least 0.1 s");
+    }
+    const LayoutRect band = Rect("/weather/band");
+    weather->top = band.position.y + band.size.y * 0.5f;
+    weather->bottom = band.position.y - band.size.y * 0.5f;
+    weather->halfWidth = band.size.x * 0.5f;
+    weather->seed = static_cast<uint64_t>(std::max(0, v_.Int("/weather/seed")));
+    // In front of the field, the workers and the visitors, under the HUD and the panels; the
+    // pictures take no taps.
+    GameObject* visitors = scene_.Find("Canvas/Visitors");
+    weather->gameObject->SetSiblingIndex(visitors->GetSiblingIndex() + 1);
+    weather->gameObject->localPosition = {band.position.x, 0.0f};
+    for (int i = 0; i < count; ++i) {
+        const float side = static_cast<float>(sizes[static_cast<size_t>(i) % sizes.size()]);
+        GameObject* o = Make("Fall" + std::to_string(i), weather->gameObject, {{}, {side, side}});
+        weather->pictures.push_back(
+            AddImage(o, pictures[static_cast<size_t>(i) % pictures.size()]));
     }
 }
 
