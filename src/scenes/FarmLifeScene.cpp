@@ -117,9 +117,7 @@ void FarmLifeBuilder::BuildClouds() {
         }
         GameObject* o = Make("Cloud" + std::to_string(i), sky,
                              {{xy[0].get<float>(), xy[1].get<float>()}, size.size});
-        Image* image = AddImage(o, clouds->typesClouds[0]);
-        image->color = v_.HexColor(Look("cloudColor"));
-        clouds->сlouds.push_back(image);
+        clouds->сlouds.push_back(AddImage(o, clouds->typesClouds[0]));
     }
 }
 

@@ -36,8 +36,6 @@ TEST_F(WorldLookTest, ALookTheSceneCannotDrawNamesTheEntry) {
          "/worlds/0/weatherSizes"},
         {"farmlife.json", "\"weatherSwayPeriod\": {\"value\": 3,",
          "\"weatherSwayPeriod\": {\"value\": 0,", "/worlds/0/weather"},
-        {"farmlife.json", "\"cloudColor\": {\"value\": \"#ffffff\"",
-         "\"cloudColor\": {\"value\": \"white\"", "/worlds/0/cloudColor"},
     };
     for (const BadLook& c : cases) {
         SCOPED_TRACE(c.to);
