@@ -33,7 +33,7 @@ void BM_DrawWorldFarm(benchmark::State& state) {
     game.registerScenes(host.engine());
     host.engine().LoadScene("Factory" + w);
     host.RunSeconds(8.0);
-    for (const char* panel : {"PanelOfflineEarnings", "HintCard"}) {
+    for (const char* panel : {"PanelOfflineEarnings", "TutorialWelcome"}) {
         if (GameObject* o = host.engine().scene()->Find(panel)) {
             o->SetActive(false);
         }

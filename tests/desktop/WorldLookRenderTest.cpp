@@ -118,7 +118,7 @@ TEST_F(WorldLookRenderTest, TheThreeFarmsDifferClearlyAndEachChooserCardShowsIts
             EXPECT_GT(Distance(lawn[a], lawn[b]), 60.0)
                 << "lawns of worlds " << a << " and " << b << ": " << Show(lawn[a]) << " "
                 << Show(lawn[b]);
-            EXPECT_GT(Distance(field[a], field[b]), 30.0)
+            EXPECT_GT(Distance(field[a], field[b]), 40.0)
                 << "fields of worlds " << a << " and " << b << ": " << Show(field[a]) << " "
                 << Show(field[b]);
         }
