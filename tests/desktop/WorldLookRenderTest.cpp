@@ -9,8 +9,12 @@
 #include "core/GameManager.h"
 #include "core/Lvl.h"
 #include "desktop/DesktopTestSupport.h"
+#include "farm/GameData.h"
+#include "farm/Plant.h"
+#include "farm/PlantData.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "platform/Ui.h"
 #include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/headless/HeadlessHost.h"
@@ -81,14 +85,34 @@ class WorldLookRenderTest : public ::testing::Test {
         host.engine().UnloadScene();
         ResetGameStatics();
     }
-    // World `w` a few seconds after the player arrived, with the crops growing.
-    RgbImage Farm(int w) {
+    // World `w` just after the player arrived, its first two rows growing the upgraded crop.
+    void Arrive(int w) {
         host.engine().LoadScene("Factory" + std::to_string(w));
         host.Frame();
-        GameManager::In->panelOfflineEarnings->SetActive(false);
-        Lvl::In->CancelInvoke();
-        host.RunSeconds(6.0);
+        Dismiss();
+        host.RunSeconds(1.0);
+        GameData& field = *GameData::In;
+        for (size_t i = 0; i < field.Cells.size(); ++i) {
+            field.Cells[i]->GetComponent<Plant>()->CurrentPlantData = &field.Plants[i < 20 ? 1 : 0];
+        }
+    }
+    // The farm drawn with every crop at `stage`.
+    RgbImage Grown(int stage) {
+        for (GameObject* cell : GameData::In->Cells) {
+            Plant& plant = *cell->GetComponent<Plant>();
+            plant.CurrentStageGrowth = stage;
+            plant.imagePlant->sprite =
+                plant.CurrentPlantData->spritesPlantStages[static_cast<size_t>(stage)];
+        }
         return Draw();
+    }
+    // What a player taps away before looking at the farm: the welcome card, the offline earnings.
+    void Dismiss() {
+        GameManager::In->panelOfflineEarnings->SetActive(false);
+        if (GameObject* welcome = host.engine().scene()->Find("TutorialWelcome")) {
+            welcome->SetActive(false);
+        }
+        Lvl::In->CancelInvoke();
     }
     RgbImage Draw() {
         std::string error;
@@ -102,25 +126,32 @@ class WorldLookRenderTest : public ::testing::Test {
 };
 
 // A player tells the worlds apart at a glance, and each chooser card shows the farm it opens: the
-// lawn (green meadow, snow, golden grass) and the field differ clearly between the three farms,
-// and each card's ground is nearest in colour to its own world's lawn.
+// lawn (green meadow, snow, golden grass) and the field, with its crops at each stage, differ
+// clearly between the three farms, and each card's ground is nearest in colour to its own world's
+// lawn.
 TEST_F(WorldLookRenderTest, TheThreeFarmsDifferClearlyAndEachChooserCardShowsItsOwnFarm) {
     RegisterWorldScenes(host.engine(), AssetsDir());
-    std::array<Rgb, kWorldCount> lawn{}, field{};
+    std::array<Rgb, kWorldCount> lawn{};
+    std::array<std::array<Rgb, kWorldCount>, 4> field{};
     for (int w = 0; w < kWorldCount; ++w) {
-        const RgbImage farm = Farm(w);
-        ASSERT_EQ(farm.width, kWidth);
-        lawn[w] = Mean(farm, kLawn);
-        field[w] = Mean(farm, kField);
+        Arrive(w);
+        for (int stage = 0; stage < 4; ++stage) {
+            const RgbImage farm = Grown(stage);
+            ASSERT_EQ(farm.width, kWidth);
+            field[stage][w] = Mean(farm, kField);
+            lawn[w] = Mean(farm, kLawn);
+        }
     }
     for (int a = 0; a < kWorldCount; ++a) {
         for (int b = a + 1; b < kWorldCount; ++b) {
             EXPECT_GT(Distance(lawn[a], lawn[b]), 60.0)
                 << "lawns of worlds " << a << " and " << b << ": " << Show(lawn[a]) << " "
                 << Show(lawn[b]);
-            EXPECT_GT(Distance(field[a], field[b]), 40.0)
-                << "fields of worlds " << a << " and " << b << ": " << Show(field[a]) << " "
-                << Show(field[b]);
+            for (int stage = 0; stage < 4; ++stage) {
+                EXPECT_GT(Distance(field[stage][a], field[stage][b]), 25.0)
+                    << "fields of worlds " << a << " and " << b << " at stage " << stage << ": "
+                    << Show(field[stage][a]) << " " << Show(field[stage][b]);
+            }
         }
     }
     // Snow is white, the meadow green, autumn grass golden: brighter than green, redder than green.
@@ -134,8 +165,7 @@ TEST_F(WorldLookRenderTest, TheThreeFarmsDifferClearlyAndEachChooserCardShowsIts
     host.prefs().SetInt("1Lvl", 20);
     host.engine().LoadScene("Factory0");
     host.Frame();
-    GameManager::In->panelOfflineEarnings->SetActive(false);
-    Lvl::In->CancelInvoke();
+    Dismiss();
     host.Tap(*host.engine().scene()->Find("ButtonWorlds"));
     host.RunSeconds(1.0);
     const RgbImage chooser = Draw();
