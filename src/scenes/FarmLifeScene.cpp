@@ -236,6 +236,8 @@ void FarmLifeBuilder::BuildVisitors() {
         Fail("/visitors: profitPerVisit, pauseSeconds and stagger must be 0 or more");
     }
     const LayoutRect size = Rect("/visitors/size");
+    // Dressed for the world's season: each figure's picture name with the season's ending.
+    const std::string clothes = v_.String(Look("clothes"));
     const size_t n = v_.Count("/visitors/figures");
     if (n < 4) {
         Fail("/visitors/figures: needs at least the four figures that are always there");
@@ -244,7 +246,7 @@ void FarmLifeBuilder::BuildVisitors() {
         const std::string at = "/visitors/figures/" + std::to_string(i);
         GameObject* o =
             Make("Visitor" + std::to_string(i), group, {Point(at + "/position"), size.size});
-        AddImage(o, v_.String(at + "/sprite"));
+        AddImage(o, v_.String(at + "/sprite") + clothes);
         auto* visitor = o->AddComponent<Visitor>();
         const LayoutRect heartRect = Rect(at + "/heart");
         GameObject* heartBack = Make("HeartBack", o, heartRect);

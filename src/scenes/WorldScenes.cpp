@@ -214,7 +214,9 @@ void Builder::BuildTemplates() {
         const std::string at = "/workers/" + std::to_string(i);
         GameObject* worker = scene_.CreateTemplate("Worker" + std::to_string(i));
         worker->size = workerRect.size;
-        AddImage(worker, v_.String(at + "/sprite"));
+        // Dressed for the world's season: the picture's name with the season's ending.
+        AddImage(worker, v_.String(at + "/sprite") +
+                             v_.String("/worlds/" + std::to_string(world_) + "/clothes"));
         auto* animator = worker->AddComponent<Animator>();
         auto* behaviour = worker->AddComponent<Worker>();
         behaviour->Speed = static_cast<float>(v_.Number(at + "/Speed"));

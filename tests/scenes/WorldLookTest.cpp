@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 
+#include "farm/GameData.h"
+#include "farm/PlantData.h"
 #include "helpers/SceneValuesFixture.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
 
 namespace quillow {
 namespace {
@@ -46,6 +53,42 @@ TEST_F(WorldLookTest, ALookTheSceneCannotDrawNamesTheEntry) {
         ReplaceInValues(c.file, c.from, c.from);
     }
     EXPECT_EQ(LoadError(), "");
+}
+
+// A picture missing from the art is drawn as a grey box with only a warning in the log, so every
+// picture a world's scene names is looked for here: its objects and templates, its crops' stages,
+// and the walking frame of every worker.
+TEST_F(WorldLookTest, EveryPictureAWorldNamesIsInTheArt) {
+    const std::filesystem::path art = std::filesystem::path(QUILLOW_SOURCE_DATA_DIR) / "art";
+    for (int w = 0; w < kWorldCount; ++w) {
+        SCOPED_TRACE("world " + std::to_string(w));
+        host_.engine().LoadScene("Factory" + std::to_string(w));
+        Scene& scene = *host_.engine().scene();
+        std::set<std::string> named;
+        auto collect = [&named](GameObject& o) {
+            if (const Image* image = o.GetComponent<Image>()) {
+                if (!image->sprite.empty() && image->sprite != "dim") {
+                    named.insert(image->sprite);
+                }
+            }
+        };
+        scene.ForEachObject(collect);
+        for (const char* name : {"Worker0", "Worker1", "CoinUp"}) {
+            GameObject* prefab = scene.FindTemplate(name);
+            ASSERT_NE(prefab, nullptr) << name;
+            prefab->ForEachInTree(collect);
+            if (name[0] == 'W') {
+                named.insert(prefab->GetComponent<Image>()->sprite + "_walk");
+            }
+        }
+        for (const PlantData& kind : GameData::In->Plants) {
+            named.insert(kind.spritesPlantStages.begin(), kind.spritesPlantStages.end());
+        }
+        EXPECT_GT(named.size(), 40u);
+        for (const std::string& sprite : named) {
+            EXPECT_TRUE(std::filesystem::exists(art / (sprite + ".svg"))) << sprite;
+        }
+    }
 }
 
 }  // namespace
