@@ -131,7 +131,7 @@ void FarmLifeBuilder::BuildWindmill() {
 
 void FarmLifeBuilder::BuildTruck() {
     GameObject* truck = Make("Truck", life_, Rect("/truck/body"));
-    AddImage(truck, "truck");
+    AddImage(truck, v_.String(Look("truck")));
     auto* drive = truck->AddComponent<TruckDrive>();
     drive->fromX = static_cast<float>(v_.Number("/truck/fromX"));
     drive->toX = static_cast<float>(v_.Number("/truck/toX"));
