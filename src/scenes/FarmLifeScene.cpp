@@ -290,10 +290,19 @@ void FarmLifeBuilder::BuildWeather() {
         Fail(Look("weather") + ": speed and sway are 0 or more, the sway period at least 0.1 s");
     }
     const LayoutRect band = Rect("/weather/band");
+    if (!(band.size.x > 0.0f) || !(band.size.y > 0.0f) || band.size.x > 1e5f ||
+        band.size.y > 1e5f || std::fabs(band.position.x) > 1e5f ||
+        std::fabs(band.position.y) > 1e5f) {
+        Fail("/weather/band: a band of some size, within 100000 units");
+    }
     weather->top = band.position.y + band.size.y * 0.5f;
     weather->bottom = band.position.y - band.size.y * 0.5f;
     weather->halfWidth = band.size.x * 0.5f;
-    weather->seed = static_cast<uint64_t>(std::max(0, v_.Int("/weather/seed")));
+    const int seed = v_.Int("/weather/seed");
+    if (seed < 0) {
+        Fail("/weather/seed: 0 or more");
+    }
+    weather->seed = static_cast<uint64_t>(seed);
     // In front of the field, the workers and the visitors, under the HUD and the panels; the
     // pictures take no taps.
     GameObject* visitors = scene_.Find("Canvas/Visitors");

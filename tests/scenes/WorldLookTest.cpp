@@ -41,6 +41,9 @@ TEST_F(WorldLookTest, ALookTheSceneCannotDrawNamesTheEntry) {
          "/worlds/0/weatherPictures"},
         {"farmlife.json", "\"weatherSizes\": {\"value\": [30]", "\"weatherSizes\": {\"value\": [0]",
          "/worlds/0/weatherSizes"},
+        {"farmlife.json", "\"band\": {\"value\": [0, 0, 1140, 2000]",
+         "\"band\": {\"value\": [0, 0, 1140, 0]", "/weather/band"},
+        {"farmlife.json", "\"seed\": {\"value\": 7", "\"seed\": {\"value\": -7", "/weather/seed"},
         {"farmlife.json", "\"weatherSwayPeriod\": {\"value\": 3,",
          "\"weatherSwayPeriod\": {\"value\": 0,", "/worlds/0/weather"},
     };
