@@ -138,8 +138,7 @@ void Builder::Build() {
     canvas_ = Make("Canvas", nullptr, {{0.0f, 0.0f}, {1080.0f, 1920.0f}});
     canvas_->AddComponent<Canvas>();
     GameObject* background = Make("Background", canvas_, {{0.0f, 0.0f}, {1080.0f, 1920.0f}});
-    AddImage(background, "bg_sky")->color =
-        v_.HexColor("/worlds/" + std::to_string(world_) + "/skyColor");
+    AddImage(background, v_.String("/worlds/" + std::to_string(world_) + "/background"));
 
     BuildServices();
     BuildTemplates();
@@ -221,7 +220,9 @@ void Builder::BuildTemplates() {
         const std::string at = "/workers/" + std::to_string(i);
         GameObject* worker = scene_.CreateTemplate("Worker" + std::to_string(i));
         worker->size = workerRect.size;
-        AddImage(worker, v_.String(at + "/sprite"));
+        // Dressed for the world's season: the picture's name with the season's ending.
+        AddImage(worker, v_.String(at + "/sprite") +
+                             v_.String("/worlds/" + std::to_string(world_) + "/clothes"));
         auto* animator = worker->AddComponent<Animator>();
         auto* behaviour = worker->AddComponent<Worker>();
         behaviour->Speed = static_cast<float>(v_.Number(at + "/Speed"));
@@ -249,31 +250,44 @@ void Builder::BuildField() {
         throw std::runtime_error("scene values: " + v_.file().string() +
                                  ": /crops: needs exactly two crop kinds");
     }
+    // Each world grows its own season's crops; the kinds' values are shared.
+    const std::string look = "/worlds/" + std::to_string(world_);
+    const nlohmann::json& pictures = v_.Value(look + "/cropPictures");
+    if (!pictures.is_array() || pictures.size() != 2) {
+        throw std::runtime_error("scene values: " + v_.file().string() + ": " + look +
+                                 "/cropPictures: needs the pictures of exactly two crop kinds");
+    }
     for (int k = 0; k < 2; ++k) {
         const std::string at = "/crops/" + std::to_string(k);
         PlantData kind;
-        kind.spritesPlantStages = v_.Strings(at + "/sprites");
+        for (const auto& picture : pictures[static_cast<size_t>(k)]) {
+            if (!picture.is_string()) {
+                throw std::runtime_error("scene values: " + v_.file().string() + ": " + look +
+                                         "/cropPictures: each picture is a sprite name");
+            }
+            kind.spritesPlantStages.push_back(picture.get<std::string>());
+        }
         kind.Profit = v_.Number(at + "/Profit");
         for (int seconds : v_.Ints(at + "/TimeGrowth")) {
             kind.TimeGrowth.push_back(seconds);
         }
         if (kind.spritesPlantStages.size() < 4 || kind.TimeGrowth.size() < 3) {
-            throw std::runtime_error(
-                "scene values: " + v_.file().string() + ": " + at +
-                ": a crop kind needs four stage pictures and three growth times");
+            throw std::runtime_error("scene values: " + v_.file().string() + ": " + at +
+                                     ": a crop kind needs four stage pictures (" + look +
+                                     "/cropPictures) and three growth times");
         }
         gameData_->Plants.push_back(std::move(kind));
     }
     const float cell = static_cast<float>(v_.Number("/layout/cellSize"));
     const float crop = static_cast<float>(v_.Number("/layout/cropSize"));
-    const Color soil = v_.HexColor("/worlds/" + std::to_string(world_) + "/soilColor");
+    const std::string soil = v_.String(look + "/soil");
     for (int i = 0; i < GameData::kCellCount; ++i) {
         const int column = i % 10;
         const int row = i / 10;
         GameObject* o = Make("Cell" + std::to_string(i), cells,
                              {{(column - 4.5f) * cell, (4.5f - row) * cell}, {cell, cell}});
         // The collider takes the pointer; the picture need not be tested as well.
-        AddImage(o, "soil")->color = soil;
+        AddImage(o, soil);
         o->AddComponent<BoxCollider2D>()->boxSize = {cell, cell};
         auto* plant = o->AddComponent<Plant>();
         o->AddComponent<PlantButton>();
