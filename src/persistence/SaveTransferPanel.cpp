@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/GameManager.h"
 #include "persistence/SaveTransfer.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
@@ -86,7 +85,7 @@ void SaveTransferPanel::Import(const std::string& text) {
     SaveTransfer::pendingImport = std::move(parsed.entries);
     SaveTransfer::pendingNotice =
         "Save imported. Your previous save is kept in " + backup->string();
-    GameManager::currentIndexWorld = 0;
+    // The new scene sets the world index: the rest of this frame still plays the world it is in.
     engine().LoadScene("Factory0");
 }
 
