@@ -107,6 +107,8 @@ void DroneBuilder::BuildPanel() {
     AddImage(
         Make("icon_video", adsObject, {{-adsRect.size.x * 0.5f + 62.0f, 4.0f}, {76.0f, 76.0f}}),
         "icon_video");
+    RewardControlLook(freeObject, "");
+    RewardControlLook(adsObject, v_.String("/panel/videoTag"));
     ads->AddListener([] {
         PlayIfHeard(Sounds::ButtonClick);
         if (AdsManager::In != nullptr) {

@@ -175,6 +175,8 @@ void RewardsBuilder::BuildLevelUpShow() {
     }
     stars->animatedTextReward->SetEnabled(false);
     VideoIcon(stars->buttonAdsCollect);
+    RewardControlLook(stars->buttonFreeCollect, "");
+    RewardControlLook(stars->buttonAdsCollect, v_.String("/videoTags/levelUp"));
 }
 
 void RewardsBuilder::BuildOfflinePanelLook() {
@@ -188,6 +190,8 @@ void RewardsBuilder::BuildOfflinePanelLook() {
     AddText(Make("Caption", window, {{0.0f, -165.0f}, {700.0f, 60.0f}}),
             "YOUR FARM KEPT EARNING WHILE YOU WERE AWAY", 32.0f, kBrown);
     VideoIcon(Need(at + "buttonAdsCollect"));
+    RewardControlLook(Need(at + "buttonFreeCollect"), "");
+    RewardControlLook(Need(at + "buttonAdsCollect"), v_.String("/videoTags/offline"));
 }
 
 void RewardsBuilder::BuildRewardPanelLook() {
