@@ -358,6 +358,11 @@ void Builder::BuildUpgradePanel() {
         behaviour->updateButton = button;
         behaviour->st.pressedSprite = "btn_upgrade_pressed";
         behaviour->st.disabledSprite = "btn_upgrade_locked";
+        // Under the icon and the texts: a gold face with a badge while the track is complete.
+        behaviour->maxLook = Make("MaxLook", o, {{0.0f, 0.0f}, rect.size});
+        AddImage(behaviour->maxLook, "btn_upgrade_max");
+        AddImage(Make("Badge", behaviour->maxLook, Rect("upgradeMaxBadge")), "max_badge");
+        behaviour->maxLook->SetActive(false);
         AddImage(Make("icon", o, Rect("upgradeIcon")), icons[i]);
         AddText(Make("title", o, Rect("upgradeTitle")), titles[i], 36.0f, kBrown);
         behaviour->cost = AddText(Make("cost", o, Rect("upgradeCost")), "", 56.0f, kGold);

@@ -86,5 +86,38 @@ TEST_F(ControlLayoutTest, TheRatingPromptCoversNoControlOfTheLevelUpPanelItOpens
     }
 }
 
+TEST_F(ControlLayoutTest, RewardControlsShowACoinAndTheVideoControlsTheirMultiplier) {
+    struct Case {
+        const char* control;
+        const char* tag;  // empty for a free control
+    };
+    Load(0);
+    for (const Case& c : {Case{"PanelBonusLvlUp/Window/buttonFreeCollect", ""},
+                          Case{"PanelBonusLvlUp/Window/buttonAdsCollect", "x3"},
+                          Case{"PanelOfflineEarnings/Window/buttonFreeCollect", ""},
+                          Case{"PanelOfflineEarnings/Window/buttonAdsCollect", "x5"},
+                          Case{"PanelDron/Window/buttonFreeCollect", ""},
+                          Case{"PanelDron/Window/buttonAdsCollect", "x3"}}) {
+        SCOPED_TRACE(c.control);
+        GameObject& control = Find(c.control);
+        GameObject* coin = control.Find("Coin");
+        ASSERT_NE(coin, nullptr);
+        EXPECT_EQ(coin->GetComponent<Image>()->sprite, "coin");
+        GameObject* tag = control.Find("Multiplier/Label");
+        if (std::string(c.tag).empty()) {
+            EXPECT_EQ(tag, nullptr);
+            continue;
+        }
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->GetComponent<Text>()->text, c.tag);
+        // The tag sits on the camera's corner, the coin right of both, inside the control.
+        const Box camera = Bounds(*control.Find("icon_video"));
+        const Box badge = Bounds(*tag->parent());
+        EXPECT_TRUE(badge.Overlaps(camera));
+        EXPECT_GT(Bounds(*coin).left, camera.right);
+        EXPECT_LT(Bounds(*coin).right, Bounds(control).right);
+    }
+}
+
 }  // namespace
 }  // namespace quillow
