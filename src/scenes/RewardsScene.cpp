@@ -11,6 +11,7 @@
 #include "core/UIStarsLvlUp.h"
 #include "feedback/Effects.h"
 #include "feedback/GameAnims.h"
+#include "panels/LevelLock.h"
 #include "panels/MoveToCoinsTopPanel.h"
 #include "panels/UIGetBonusCoins.h"
 #include "panels/UIManager.h"
@@ -77,6 +78,7 @@ class RewardsBuilder : public ScenePartBuilder {
     void BuildOfflinePanelLook();
     void BuildRewardPanelLook();
     void BuildTimeBoost();
+    void BuildTimeBoostLock(Button* open);
     void BuildWorldChooser();
     void BuildPrestigePanel();
     void BuildCoinBurst();
@@ -242,6 +244,28 @@ void RewardsBuilder::BuildTimeBoost() {
         panel->SetActive(true);
     });
     panels_.push_back(panel);
+    BuildTimeBoostLock(open);
+}
+
+void RewardsBuilder::BuildTimeBoostLock(Button* open) {
+    // Boost time bought at level 1 is dropped at the next start, so the control waits for the
+    // level that keeps it.
+    auto* lock = open->gameObject->AddComponent<LevelLock>();
+    lock->control = open;
+    lock->openLevel = v_.Int("/timeBoost/openLevel");
+    lock->lockLook = Make("Locked", open->gameObject);
+    const Vec2 size = open->gameObject->size;
+    AddImage(Make("Veil", lock->lockLook, {{0.0f, 0.0f}, size * 0.86f}), "btn_round")->color =
+        Color::Rgba(255, 255, 255, 150);
+    AddImage(Make("Padlock", lock->lockLook, Rect("timeBoostPadlock")), "lock");
+    GameObject* bubble = Make("Bubble", lock->lockLook, Rect("timeBoostLockBubble"));
+    bubble->localRotation = 180.0f;
+    AddImage(bubble, "hint_bubble");
+    LayoutRect caption = Rect("timeBoostLockBubble");
+    caption.position.y -= 4.0f;
+    AddText(Make("Caption", lock->lockLook, caption), v_.String("/timeBoost/lockCaption"), 30.0f,
+            kBrown);
+    lock->lockLook->SetActive(false);
 }
 
 void RewardsBuilder::BuildWorldChooser() {
