@@ -34,6 +34,7 @@ const Color kBrown = Color::Rgba(96, 60, 28);
 const Color kCard = Color::Rgba(227, 238, 246);
 const Color kRingTrack = Color::Rgba(62, 86, 112, 60);
 const Color kPrestigePurple = Color::Rgba(122, 63, 214);
+const Color kPaidWindow = Color::Rgba(214, 92, 32);
 
 class RewardsBuilder : public ScenePartBuilder {
   public:
@@ -191,6 +192,13 @@ void RewardsBuilder::BuildOfflinePanelLook() {
     rays->SetSiblingIndex(coins->GetSiblingIndex());
     AddText(Make("Caption", window, {{0.0f, -165.0f}, {700.0f, 60.0f}}),
             "YOUR FARM KEPT EARNING WHILE YOU WERE AWAY", 32.0f, kBrown);
+    // The time away rises a little to make room for the note under it.
+    Need(at + "TextOfflineTime")->localPosition.y =
+        static_cast<float>(v_.Number("/layout/offlineTimeY"));
+    GameObject* paid = Make("TextPaidWindow", window, Rect("offlinePaidWindow"));
+    NeedOn<SaveManager>("Game", "SaveManager")->textPaidWindow =
+        AddText(paid, "", 34.0f, kPaidWindow);
+    paid->SetActive(false);
     VideoIcon(Need(at + "buttonAdsCollect"));
     RewardControlLook(Need(at + "buttonFreeCollect"), "");
     RewardControlLook(Need(at + "buttonAdsCollect"), v_.String("/videoTags/offline"));
