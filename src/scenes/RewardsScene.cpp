@@ -32,14 +32,16 @@ namespace {
 const Color kGold = Color::Rgba(255, 220, 70);
 const Color kBrown = Color::Rgba(96, 60, 28);
 const Color kCard = Color::Rgba(227, 238, 246);
+const Color kCardHere = Color::Rgba(255, 234, 160);
 const Color kRingTrack = Color::Rgba(62, 86, 112, 60);
 const Color kPrestigePurple = Color::Rgba(122, 63, 214);
 const Color kPaidWindow = Color::Rgba(214, 92, 32);
 
 class RewardsBuilder : public ScenePartBuilder {
   public:
-    RewardsBuilder(Scene& scene, const SceneValues& worldValues, const SceneValues& values)
-        : ScenePartBuilder(scene, values), w_(worldValues) {}
+    RewardsBuilder(Scene& scene, int world, const SceneValues& worldValues,
+                   const SceneValues& values)
+        : ScenePartBuilder(scene, values), world_(world), w_(worldValues) {}
 
     void Build();
 
@@ -85,6 +87,7 @@ class RewardsBuilder : public ScenePartBuilder {
     void BuildCoinBurst();
     void BuildFlyLayer();
 
+    int world_;
     const SceneValues& w_;
     GameObject* canvas_ = nullptr;
     GameManager* game_ = nullptr;
@@ -304,11 +307,18 @@ void RewardsBuilder::BuildWorldChooser() {
         LayoutRect at = card;
         at.position.y -= step * static_cast<float>(w);
         GameObject* cardObject = Make("World" + std::to_string(w), window, at);
-        AddImage(cardObject, "panel")->color = kCard;
+        AddImage(cardObject, "panel")->color = w == world_ ? kCardHere : kCard;
 
         Image* image =
             AddImage(Make("Picture", cardObject, picture), first ? pictures[0] : closedPicture);
         image->preserveAspect = true;
+        if (w == world_) {
+            // The player's own farm, marked on its postcard.
+            GameObject* here = Make("Here", cardObject, Rect("worldHere"));
+            AddImage(here, "btn_green");
+            AddText(Make("Label", here, {{0.0f, 3.0f}, here->size}), v_.String("/worlds/hereText"),
+                    32.0f);
+        }
         Text* name = AddText(Make("Name", cardObject, {{200.0f, 125.0f}, {420.0f, 76.0f}}),
                              first ? w_.String("/worlds/0/name") : "???", 64.0f, kBrown);
         GameObject* coinIcon = Make("CoinIcon", cardObject, {{40.0f, 30.0f}, {64.0f, 64.0f}});
@@ -421,10 +431,10 @@ std::filesystem::path RewardsValuesFile(const std::filesystem::path& scenesDir) 
     return scenesDir / "rewards.json";
 }
 
-void BuildRewardsPart(Scene& scene, int /*world*/, const SceneValues& worldValues) {
+void BuildRewardsPart(Scene& scene, int world, const SceneValues& worldValues) {
     const SceneValues values =
         SceneValues::Load(RewardsValuesFile(worldValues.file().parent_path()));
-    RewardsBuilder(scene, worldValues, values).Build();
+    RewardsBuilder(scene, world, worldValues, values).Build();
 }
 
 }  // namespace quillow
