@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace quillow {
+
+class Animator;
+class GameObject;
+
+// Tells a new player what the worker speed-up control does, and shows that it is working: a hint
+// beside it until its first tap (remembered in the store under `kSeenKey`), and a pulse of the
+// control for as long as the frenzy of its latest tap lasts.
+class HurryHint : public Behaviour<HurryHint> {
+  public:
+    static constexpr const char* kSeenKey = "HurryHintSeen";
+
+    GameObject* hint = nullptr;
+    Animator* pulse = nullptr;
+
+    // The control was tapped: the hint goes for good and the control pulses.
+    void Used();
+    // The frenzy of the latest tap is over.
+    void Rested();
+
+    void Start() override;
+};
+
+}  // namespace quillow
