@@ -33,7 +33,6 @@ const Color kGold = Color::Rgba(255, 220, 70);
 const Color kBrown = Color::Rgba(96, 60, 28);
 const Color kCard = Color::Rgba(227, 238, 246);
 const Color kCardHere = Color::Rgba(255, 234, 160);
-const Color kRingTrack = Color::Rgba(62, 86, 112, 60);
 const Color kPrestigePurple = Color::Rgba(122, 63, 214);
 const Color kPaidWindow = Color::Rgba(214, 92, 32);
 
@@ -227,8 +226,9 @@ void RewardsBuilder::BuildTimeBoost() {
     CloseControl(window, panel, Rect("panelClose"));
 
     const LayoutRect ring = Rect("boostRing");
-    AddImage(Make("RingTrack", window, ring), "ring")->color = kRingTrack;
-    boost->barTime = AddImage(Make("barTime", window, ring), "ring");
+    // A bold orange ring with a dark rim over a plain grey track reads on the white window.
+    AddImage(Make("RingTrack", window, ring), "ring_track");
+    boost->barTime = AddImage(Make("barTime", window, ring), "ring_boost");
     boost->barTime->fillMethod = FillMethod::Radial360;
     boost->barTime->fillAmount = 0.0f;
     AddImage(Make("CoinStack", window, {ring.position, {ring.size.x * 0.5f, ring.size.y * 0.5f}}),
