@@ -1,5 +1,6 @@
 #include "boosters/HurryHint.h"
 
+#include "panels/QuillowTutorial.h"
 #include "platform/GameObject.h"
 #include "platform/Platform.h"
 #include "platform/PrefStore.h"
@@ -8,15 +9,27 @@
 namespace quillow {
 
 void HurryHint::Start() {
-    if (hint != nullptr) {
-        hint->SetActive(platform().prefs->GetInt(kSeenKey) == 0);
+    seen_ = platform().prefs->GetInt(kSeenKey) != 0;
+    Update();
+}
+
+void HurryHint::Update() {
+    if (hint == nullptr) {
+        return;
+    }
+    const bool show = !seen_ && (guide == nullptr || guide->step == QuillowTutorial::kDone);
+    if (hint->activeSelf() != show) {
+        hint->SetActive(show);
     }
 }
 
 void HurryHint::Used() {
-    if (hint != nullptr && hint->activeSelf()) {
-        hint->SetActive(false);
+    if (!seen_) {
+        seen_ = true;
         platform().prefs->SetInt(kSeenKey, 1);
+    }
+    if (hint != nullptr) {
+        hint->SetActive(false);
     }
     if (pulse != nullptr) {
         pulse->Play("Pulse");

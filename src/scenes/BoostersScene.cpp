@@ -19,6 +19,7 @@
 #include "boosters/Timer.h"
 #include "core/GameManager.h"
 #include "farm/SetupWorld.h"
+#include "panels/QuillowTutorial.h"
 #include "panels/UIGetBonusCoins.h"
 #include "persistence/TimeBoostOffline.h"
 #include "platform/GameObject.h"
@@ -302,6 +303,7 @@ void BoostersBuilder::BuildSpeedUpAndFrenzy() {
     AddText(Make("Label", control, labelRect), "HURRY!", 30.0f);
     auto* hurry = control->AddComponent<HurryHint>();
     hurry->pulse = control->AddComponent<Animator>();
+    hurry->guide = scene_.FindObjectOfType<QuillowTutorial>();
     hurry->hint = Make("Hint", control, Rect("speedUpHint"));
     AddImage(hurry->hint, "hint_bubble");
     LayoutRect hintText = Rect("speedUpHint");

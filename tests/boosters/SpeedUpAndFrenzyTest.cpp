@@ -8,6 +8,7 @@
 #include "core/OtherUpdateBehavior.h"
 #include "farm/SetupWorld.h"
 #include "helpers/WorldFixture.h"
+#include "panels/QuillowTutorial.h"
 #include "platform/Input.h"
 #include "services/StatisticsManager.h"
 
@@ -131,9 +132,12 @@ namespace {
 
 class HurryHintTest : public SpeedUpAndFrenzyTest {};
 
-TEST_F(HurryHintTest, TheHintShowsUntilTheFirstTapAndTheControlPulsesWhileItsFrenzyLasts) {
+TEST_F(HurryHintTest, TheHintShowsAfterTheGuideUntilTheFirstTapAndTheControlPulsesMeanwhile) {
     GameObject& hurry = Find("ButtonSpeedUp");
-    EXPECT_TRUE(Find("ButtonSpeedUp/Hint").activeInHierarchy()) << "a new farm explains it";
+    EXPECT_FALSE(Find("ButtonSpeedUp/Hint").activeInHierarchy()) << "the guide speaks first";
+    scene().FindObjectOfType<QuillowTutorial>()->step = QuillowTutorial::kDone;
+    host.Frame();
+    EXPECT_TRUE(Find("ButtonSpeedUp/Hint").activeInHierarchy()) << "then the farm explains it";
     Animator& pulse = *hurry.GetComponent<Animator>();
     EXPECT_EQ(pulse.currentState, "");
 
@@ -149,6 +153,8 @@ TEST_F(HurryHintTest, TheHintShowsUntilTheFirstTapAndTheControlPulsesWhileItsFre
     EXPECT_EQ(pulse.currentState, "") << "rests once the frenzy of the latest tap is over";
 
     Restart();
+    host.Frame();
+    scene().FindObjectOfType<QuillowTutorial>()->step = QuillowTutorial::kDone;
     host.Frame();
     EXPECT_FALSE(Find("ButtonSpeedUp/Hint").activeInHierarchy()) << "once seen, never again";
 }
