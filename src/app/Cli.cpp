@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "app/FormatTool.h"
 #include "app/GameBinding.h"
+#include "app/LogLevel.h"
 #include "app/ScriptError.h"
 #include "app/ScriptRunner.h"
 #include "app/ScriptTool.h"
@@ -59,6 +61,13 @@ const CLI::Validator kSeedText(
                                             std::to_string(UINT64_MAX);
     },
     "SEED");
+
+const CLI::Validator kLogLevelText(
+    [](const std::string& text) {
+        return ParseLogLevel(text) ? std::string()
+                                   : "the log level must be one of " + std::string(kLogLevelNames);
+    },
+    "LEVEL");
 
 #ifdef QUILLOW_HAS_DESKTOP_GAME
 // Reads "WxH" with both sides between 16 and 8192 pixels.
@@ -211,6 +220,20 @@ int RunCli(int argc, char** argv) {
                             "A configuration document the configuration server serves");
 #endif
 
+    std::optional<std::string> logLevel;
+    const auto addLogLevel = [&logLevel](CLI::App* command) {
+        command
+            ->add_option("--log-level", logLevel,
+                         "How much to log on standard error: " + std::string(kLogLevelNames) +
+                             " (default: $QUILLOW_LOG, else warn headless and info in the window)")
+            ->check(kLogLevelText);
+    };
+    addLogLevel(&app);
+    addLogLevel(scriptCommand);
+#ifdef QUILLOW_HAS_DESKTOP_GAME
+    addLogLevel(shotCommand);
+#endif
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -226,7 +249,13 @@ int RunCli(int argc, char** argv) {
 #ifdef QUILLOW_HAS_DESKTOP_GAME
     headless = headless || shotCommand->parsed();
 #endif
-    LogToStandardError(headless ? spdlog::level::warn : spdlog::level::info);
+    try {
+        LogToStandardError(ChooseLogLevel(logLevel, std::getenv("QUILLOW_LOG"),
+                                          headless ? spdlog::level::warn : spdlog::level::info));
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "quillow: error: " << e.what() << '\n';
+        return 2;
+    }
     std::filesystem::path assets;
     try {
         assets = GameDataDir();

@@ -29,11 +29,14 @@ void Extend(const GameObject& part, float& left, float& right) {
     if (!part.activeSelf()) {
         return;
     }
+    // Canvas units per local unit along x: a label may sit under a stretched parent.
+    const Affine2 world = part.LocalToWorld();
+    const float scale = Distance(world.Apply({1.0f, 0.0f}), world.Apply({}));
     const float x = part.position().x;
-    const float half = part.size.x * 0.5f;
+    const float half = part.size.x * 0.5f * scale;
     if (const Text* text = part.GetComponent<Text>(); text != nullptr && text->enabled()) {
-        const float width =
-            static_cast<float>(StripRichText(text->text).size()) * text->fontSize * kCharWidth;
+        const float width = static_cast<float>(StripRichText(text->text).size()) * text->fontSize *
+                            kCharWidth * scale;
         float from = x - width * 0.5f;
         if (text->alignment == TextAlign::Left) {
             from = x - half;
@@ -76,7 +79,7 @@ void AnimationCoinUp::KeepOnCanvas() {
 void AnimationCoinUp::Start() {
     // The creator has written the amount by now, so the label knows how wide it is.
     KeepOnCanvas();
-    pointUp = gameObject->localPosition + Vec2{0.0f, 50.0f};
+    pointUp = gameObject->localPosition + Vec2{0.0f, riseDistance};
     StartRoutine(Animate());
 }
 
