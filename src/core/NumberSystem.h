@@ -22,12 +22,18 @@ class NumberSystem {
     // The general number format of stored values: up to 15 significant digits, trailing zeros
     // dropped, exponent form from 1E+15 up and below 1E-04.
     static std::string GeneralFormat(double value);
+    // The text of a double kept in the store: the general layout with the fewest digits (up to
+    // 17) that read back as exactly the same double, the largest and the smallest ones included.
+    static std::string StoredFormat(double value);
     // Fixed decimals (0 to 15, otherwise std::invalid_argument): the value is taken to 15
     // significant digits first, and that text is rounded half away from zero.
     static std::string FixedFormat(double value, int decimals);
     // Reads a number written in the general format (surrounding spaces and a leading "+" allowed);
     // false for anything else, with `value` then set to 0.
     static bool TryParseGeneral(std::string_view text, double& value);
+    // Reads a stored double: what TryParseGeneral reads, and also the 15-digit text of the largest
+    // double that earlier saves wrote (it lies just past the largest and reads as it).
+    static bool TryParseStored(std::string_view text, double& value);
 };
 
 }  // namespace quillow

@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/JsonDepth.h"
+
 extern char** environ;
 
 namespace quillow {
@@ -68,6 +70,13 @@ ReminderFile::ReminderFile(const DataFolder& files, const Clock& clock)
     // Reminders written by an earlier run stay listed until the game cancels them.
     auto bytes = files_.Read(kFileName);
     if (!bytes) {
+        return;
+    }
+    if (JsonNestsTooDeep(*bytes)) {
+        spdlog::warn(
+            "ignoring a damaged {} (it nests deeper than {} levels); it is replaced at "
+            "the next change",
+            kFileName, kMaxJsonDepth);
         return;
     }
     try {
