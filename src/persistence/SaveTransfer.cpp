@@ -193,6 +193,7 @@ std::optional<size_t> SaveTransfer::KindOf(const std::string& key) {
         {"ABTEST", 2},
         {"ABTestCurrentCohort", 0},
         {"Notation", 0},
+        {"HurryHintSeen", 0},
     };
     if (const auto it = kGlobal.find(key); it != kGlobal.end()) {
         return it->second;
