@@ -207,8 +207,8 @@ int RunCli(int argc, char** argv) {
     std::string notation = "suffixes";
     formatCommand
         ->add_option("--notation", notation,
-                     "How amounts of 1000 and more are written: suffixes (1.35K, the default), "
-                     "scientific (1.35e3) or engineering (13.50e3)")
+                     "How amounts of 1000 and more are written: suffixes (12.35K, the default), "
+                     "scientific (1.23e4) or engineering (12.35e3)")
         ->check(CLI::IsMember({"suffixes", "scientific", "engineering"}));
 
     std::string transferDataDir;

@@ -68,6 +68,12 @@ void GameSession::Start(LocalTime now) {
     if (game_.resetStatics) {
         game_.resetStatics();
     }
+    if (!lock_) {
+        lock_ = SaveLock::TryTake(dataDir_);
+        if (!lock_) {
+            spdlog::warn("another program holds the save in {}", dataDir_.string());
+        }
+    }
     auto opened = SqlitePrefStore::Open(dataDir_ / "prefs.db");
     if (!opened.store) {
         throw std::runtime_error(opened.error);

@@ -10,6 +10,7 @@
 
 #include "app/GameBinding.h"
 #include "platform/Clock.h"
+#include "platform/SaveLock.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace quillow {
@@ -73,6 +74,7 @@ class GameSession {
     Options options_;
     std::filesystem::path dataDir_;
     bool temporary_ = false;
+    std::unique_ptr<SaveLock> lock_;
     std::unique_ptr<HeadlessHost> host_;
     VideoOutcome videoOutcome_ = VideoOutcome::Watched;
     std::vector<std::string> pastEvents_;

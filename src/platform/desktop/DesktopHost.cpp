@@ -104,6 +104,13 @@ std::optional<std::string> DesktopHost::Open() {
     if (auto error = files_->Prepare()) {
         return *error;
     }
+    saveLock_ = SaveLock::TryTake(files_->root());
+    if (!saveLock_) {
+        spdlog::warn(
+            "another program holds the save in {}; two games on one save overwrite "
+            "each other's progress",
+            files_->root().string());
+    }
     auto opened = SqlitePrefStore::Open(files_->root() / "prefs.db");
     if (!opened.store) {
         return opened.error;
@@ -253,6 +260,14 @@ bool DesktopHost::PumpEvents() {
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& event) {
+    // The window's own keys work during a video too.
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+        if (event.key.keysym.sym == SDLK_F11) {
+            ToggleFullscreen();
+        } else if (event.key.keysym.sym == SDLK_m) {
+            ToggleMute();
+        }
+    }
     if (videos_ != nullptr && videos_->HandleEvent(event, WindowLetterbox())) {
         return;
     }
@@ -329,11 +344,6 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
         }
         case SDL_KEYDOWN:
             if (event.key.repeat == 0) {
-                if (event.key.keysym.sym == SDLK_F11) {
-                    ToggleFullscreen();
-                } else if (event.key.keysym.sym == SDLK_m) {
-                    ToggleMute();
-                }
                 const int key = MapKey(event.key.keysym.sym);
                 if (key >= 0) {
                     input.QueueKeyDown(key);

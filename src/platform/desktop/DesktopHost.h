@@ -12,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
+#include "platform/SaveLock.h"
 #include "platform/SqlitePrefStore.h"
 #include "platform/desktop/CameraEffects.h"
 #include "platform/desktop/CurlRemoteConfig.h"
@@ -88,6 +89,7 @@ class DesktopHost {
     SystemClock clock_;
     Random random_;
     std::unique_ptr<DataFolder> files_;
+    std::unique_ptr<SaveLock> saveLock_;
     std::unique_ptr<SqlitePrefStore> store_;
     std::unique_ptr<DesktopAudio> audio_;
     std::unique_ptr<EventLogFile> eventLog_;
