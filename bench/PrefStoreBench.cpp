@@ -128,4 +128,56 @@ BENCHMARK(BM_HundredWritesOfTenKeysThenCommit)
 
 }  // namespace
 
+namespace {
+
+// 10,000 end-of-frame commits back to back, as the headless game makes them (the window makes
+// at most 60 a second): the time each frame's commit call takes, with the tail that the log's
+// checkpoints used to cause, and the largest the log file grew.
+void BM_TenThousandFrameCommits(benchmark::State& state) {
+    constexpr int64_t kCommits = 10000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TempStore temp;
+        state.ResumeTiming();
+        if (temp.Store() == nullptr) {
+            state.SkipWithError("cannot open the store");
+            return;
+        }
+        quillow::SqlitePrefStore& store = *temp.Store();
+        const fs::path log = fs::path(store.Path().string() + "-wal");
+        const int64_t first = store.CommitCount();
+        std::vector<double> callUs;
+        callUs.reserve(kCommits * 2);
+        uintmax_t logMax = 0;
+        int64_t step = 0;
+        while (store.CommitCount() - first < kCommits) {
+            WriteFrameKeys(store, ++step);
+            const auto start = std::chrono::steady_clock::now();
+            const bool ok = store.CommitWithoutWaiting();
+            callUs.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                    .count());
+            if (!ok) {
+                state.SkipWithError(("commit failed: " + store.LastFailureText()).c_str());
+                return;
+            }
+            std::error_code ec;
+            const uintmax_t size = fs::file_size(log, ec);
+            if (!ec) {
+                logMax = std::max(logMax, size);
+            }
+        }
+        std::sort(callUs.begin(), callUs.end());
+        auto at = [&](double q) { return callUs[static_cast<size_t>(q * (callUs.size() - 1))]; };
+        state.counters["frames"] = static_cast<double>(callUs.size());
+        state.counters["p50_us"] = at(0.5);
+        state.counters["p999_us"] = at(0.999);
+        state.counters["max_us"] = callUs.back();
+        state.counters["log_max_kB"] = static_cast<double>(logMax) / 1024.0;
+    }
+}
+BENCHMARK(BM_TenThousandFrameCommits)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+}  // namespace
+
 BENCHMARK_MAIN();
