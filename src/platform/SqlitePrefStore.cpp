@@ -264,8 +264,9 @@ class SqlitePrefStore::Checkpointer {
     }
     // From a request until the checkpoint it asked for is over.
     bool Busy() const { return busy_.load(std::memory_order_acquire); }
-    // While the log is being started over; a commit from the frame loop then waits a frame.
-    bool Restarting() const { return restarting_.load(std::memory_order_acquire); }
+    // Odd while the log is being started over (a commit from the frame loop then waits a frame);
+    // it moves on at each start and end, so a commit can tell it was crossed by one.
+    uint64_t RestartMark() const { return restartMark_.load(std::memory_order_acquire); }
     int64_t Runs() const { return runs_.load(std::memory_order_acquire); }
 
   private:
@@ -306,7 +307,7 @@ class SqlitePrefStore::Checkpointer {
     // version, rewritten unchanged) makes that fsync, and the cut back to the size limit, ours
     // rather than the frame loop's.
     void StartLogOver() {
-        restarting_.store(true, std::memory_order_release);
+        restartMark_.fetch_add(1, std::memory_order_acq_rel);
         if (sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
             const std::string rewrite = "PRAGMA user_version=" + std::to_string(userVersion_);
             if (sqlite3_exec(db_.get(), rewrite.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
@@ -316,7 +317,7 @@ class SqlitePrefStore::Checkpointer {
                 sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
             }
         }
-        restarting_.store(false, std::memory_order_release);
+        restartMark_.fetch_add(1, std::memory_order_acq_rel);
     }
 
     std::unique_ptr<sqlite3, DatabaseCloser> db_;
@@ -328,7 +329,7 @@ class SqlitePrefStore::Checkpointer {
     bool warned_ = false;
     int64_t userVersion_ = 0;
     std::atomic<bool> busy_{false};
-    std::atomic<bool> restarting_{false};
+    std::atomic<uint64_t> restartMark_{0};
     std::atomic<int64_t> runs_{0};
     // Last, so that it starts once everything it uses is ready.
     std::thread thread_;
@@ -649,7 +650,7 @@ bool SqlitePrefStore::CommitWithoutWaiting() {
         return true;
     }
     if (checkpointer_ && checkpointer_->Busy() &&
-        (logPages_ >= kHoldPages || checkpointer_->Restarting())) {
+        (logPages_ >= kHoldPages || checkpointer_->RestartMark() % 2 == 1)) {
         return true;
     }
     sqlite3_busy_timeout(db_.get(), 0);
@@ -661,6 +662,8 @@ bool SqlitePrefStore::CommitNow(bool waited) {
         return true;
     }
     sqlite3* db = db_.get();
+    // The checkpointer only starts when a commit of ours asks, so idle now means idle throughout.
+    const bool checkpointing = checkpointer_ && checkpointer_->Busy();
     int rc = StepAndReset(begin_.get());
     if (rc == SQLITE_OK && deleteAllPending_) {
         rc = StepAndReset(deleteEvery_.get());
@@ -704,9 +707,9 @@ bool SqlitePrefStore::CommitNow(bool waited) {
         if (sqlite3_get_autocommit(db) == 0) {
             StepAndReset(rollback_.get());
         }
-        // The write lock went to the store's own thread starting the log over: the next frame
-        // commits instead, and nothing failed.
-        if (!waited && failure == SaveFailure::Locked && checkpointer_ && checkpointer_->Busy()) {
+        // The store's own thread held the write lock for a moment (starting the log over, or
+        // reading a log header mid-change): the next frame commits instead, and nothing failed.
+        if (!waited && failure == SaveFailure::Locked && checkpointing) {
             return true;
         }
         failure_ = failure;
