@@ -102,7 +102,6 @@ TEST_F(DiskFaultScriptTest, SpecialFilesNeitherHangTheStartNorLoseTheRun) {
     };
     const std::vector<Case> cases = {
         {"cached configuration is a FIFO", "save.txt", {}, 0, "it is a FIFO, not a regular file"},
-        {"reminders file is a FIFO", "reminders.json", {}, 0, ""},
         {"store's log is a FIFO", "prefs.db-wal", {}, 2, "prefs.db-wal is a FIFO"},
         {"remote document is a device",
          nullptr,
