@@ -45,6 +45,8 @@ constexpr const char* kCreateTable =
     "kind INTEGER NOT NULL, "
     "value) WITHOUT ROWID";
 
+constexpr int kRestartLockWaitMs = 100;
+
 bool IsDamage(int rc) {
     int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -204,8 +206,9 @@ std::string SpecialFileProblem(const fs::path& path) {
 }  // namespace
 
 // Copies the log into the store file on a thread of its own, through a second connection, in
-// SQLite's passive mode: it never takes the write lock, so the frame loop's commits go on while
-// it runs (and while it waits for the disk).
+// SQLite's passive mode, which never takes the write lock. The frame loop does not commit while
+// it runs (CommitWithoutWaiting puts the frame's changes off), so each checkpoint copies the whole
+// log and this thread, not the frame loop, starts the log over.
 class SqlitePrefStore::Checkpointer {
   public:
     // Nothing when the second connection cannot be had.
@@ -221,6 +224,8 @@ class SqlitePrefStore::Checkpointer {
         }
         sqlite3_extended_result_codes(raw, 1);
         sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        // Only the write that starts the log over waits; a passive checkpoint never does.
+        sqlite3_busy_timeout(raw, kRestartLockWaitMs);
         // A connection finds the log only when it first reads; until then a checkpoint through
         // it silently does nothing.
         int64_t userVersion = 0;
@@ -264,9 +269,6 @@ class SqlitePrefStore::Checkpointer {
     }
     // From a request until the checkpoint it asked for is over.
     bool Busy() const { return busy_.load(std::memory_order_acquire); }
-    // Odd while the log is being started over (a commit from the frame loop then waits a frame);
-    // it moves on at each start and end, so a commit can tell it was crossed by one.
-    uint64_t RestartMark() const { return restartMark_.load(std::memory_order_acquire); }
     int64_t Runs() const { return runs_.load(std::memory_order_acquire); }
 
   private:
@@ -305,9 +307,8 @@ class SqlitePrefStore::Checkpointer {
     // The first write after a complete checkpoint starts the log over from its beginning, and
     // SQLite syncs the log's new header as it does; one small write from here (the file's user
     // version, rewritten unchanged) makes that fsync, and the cut back to the size limit, ours
-    // rather than the frame loop's.
+    // rather than the frame loop's. A commit at pause or quit may hold the lock; it is waited for.
     void StartLogOver() {
-        restartMark_.fetch_add(1, std::memory_order_acq_rel);
         if (sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
             const std::string rewrite = "PRAGMA user_version=" + std::to_string(userVersion_);
             if (sqlite3_exec(db_.get(), rewrite.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
@@ -317,7 +318,6 @@ class SqlitePrefStore::Checkpointer {
                 sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
             }
         }
-        restartMark_.fetch_add(1, std::memory_order_acq_rel);
     }
 
     std::unique_ptr<sqlite3, DatabaseCloser> db_;
@@ -329,7 +329,6 @@ class SqlitePrefStore::Checkpointer {
     bool warned_ = false;
     int64_t userVersion_ = 0;
     std::atomic<bool> busy_{false};
-    std::atomic<uint64_t> restartMark_{0};
     std::atomic<int64_t> runs_{0};
     // Last, so that it starts once everything it uses is ready.
     std::thread thread_;
@@ -642,28 +641,25 @@ int64_t SqlitePrefStore::CheckpointCount() const {
 
 bool SqlitePrefStore::Commit() {
     sqlite3_busy_timeout(db_.get(), kLockWaitMs);
-    return CommitNow(true);
+    return CommitNow();
 }
 
 bool SqlitePrefStore::CommitWithoutWaiting() {
     if (!Dirty()) {
         return true;
     }
-    if (checkpointer_ && checkpointer_->Busy() &&
-        (logPages_ >= kHoldPages || checkpointer_->RestartMark() % 2 == 1)) {
+    if (checkpointer_ && checkpointer_->Busy()) {
         return true;
     }
     sqlite3_busy_timeout(db_.get(), 0);
-    return CommitNow(false);
+    return CommitNow();
 }
 
-bool SqlitePrefStore::CommitNow(bool waited) {
+bool SqlitePrefStore::CommitNow() {
     if (!Dirty()) {
         return true;
     }
     sqlite3* db = db_.get();
-    // The checkpointer only starts when a commit of ours asks, so idle now means idle throughout.
-    const bool checkpointing = checkpointer_ && checkpointer_->Busy();
     int rc = StepAndReset(begin_.get());
     if (rc == SQLITE_OK && deleteAllPending_) {
         rc = StepAndReset(deleteEvery_.get());
@@ -706,11 +702,6 @@ bool SqlitePrefStore::CommitNow(bool waited) {
         const SaveFailure failure = Classify(rc, sqlite3_system_errno(db));
         if (sqlite3_get_autocommit(db) == 0) {
             StepAndReset(rollback_.get());
-        }
-        // The store's own thread held the write lock for a moment (starting the log over, or
-        // reading a log header mid-change): the next frame commits instead, and nothing failed.
-        if (!waited && failure == SaveFailure::Locked && checkpointing) {
-            return true;
         }
         failure_ = failure;
         failureText_ = "could not save preferences to " + path_.string() + ": " + reason;

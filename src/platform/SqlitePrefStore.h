@@ -19,9 +19,9 @@ namespace quillow {
 //
 // The write-ahead log is kept small (well under 1 MB) so that a nearly full disk still takes
 // every commit: once it holds kCheckpointPages pages a thread of the store's own copies it into
-// the file (the checkpoint, with its fsyncs, never runs on the frame loop), and while that runs
-// with more than kHoldPages in the log, end-of-frame commits wait a frame or two rather than
-// grow it further.
+// the file and starts it over (the checkpoint, with its fsyncs, never runs on the frame loop).
+// While that runs, end-of-frame commits wait: the changes stay in memory and go with the first
+// frame after it (a few milliseconds on a local disk).
 class SqlitePrefStore : public PrefStore {
   public:
     // Either a store or, when the file cannot be used at all, a message naming the path and why.
@@ -72,7 +72,6 @@ class SqlitePrefStore : public PrefStore {
 
     static constexpr int kLockWaitMs = 2000;
     static constexpr int kCheckpointPages = 64;
-    static constexpr int kHoldPages = 160;
     // What the log file is cut back to when it starts over after a checkpoint.
     static constexpr int64_t kLogSizeLimitBytes = 256 * 1024;
     // Pages in the log after the latest commit (it starts over once a checkpoint has copied it
@@ -99,8 +98,7 @@ class SqlitePrefStore : public PrefStore {
 
     OpenOutcome Connect(std::string& reason);
     void StartCheckpointer();
-    // `waited`: the busy timeout allowed waiting for a lock.
-    bool CommitNow(bool waited);
+    bool CommitNow();
     void Put(const std::string& key, PrefValue value);
     static int OnLogWritten(void* self, sqlite3* db, const char* schema, int pages);
 
