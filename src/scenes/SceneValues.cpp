@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/JsonDepth.h"
 #include "platform/SafeFile.h"
 
 namespace quillow {
@@ -16,6 +17,10 @@ SceneValues SceneValues::Load(const std::filesystem::path& file) {
     const auto text = ReadRegularFile(file, kMaxReadBytes, &error);
     if (!text) {
         throw std::runtime_error("scene values: cannot read " + file.string() + ": " + error);
+    }
+    if (JsonNestsTooDeep(*text)) {
+        throw std::runtime_error("scene values: " + file.string() + " nests deeper than " +
+                                 std::to_string(kMaxJsonDepth) + " levels");
     }
     nlohmann::json root;
     try {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/JsonDepth.h"
 #include "platform/SafeFile.h"
 
 namespace quillow {
@@ -30,6 +31,10 @@ std::optional<std::string> CurlRemoteConfig::LoadSettings(const std::filesystem:
     const auto text = ReadRegularFile(file, kMaxReadBytes, &error);
     if (!text) {
         return "remote configuration settings: cannot read " + file.string() + ": " + error;
+    }
+    if (JsonNestsTooDeep(*text)) {
+        return "remote configuration settings: " + file.string() + " nests deeper than " +
+               std::to_string(kMaxJsonDepth) + " levels";
     }
     const auto root = nlohmann::json::parse(*text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {

@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/JsonDepth.h"
+
 extern char** environ;
 
 namespace quillow {
@@ -88,6 +90,13 @@ ReminderFile::ReminderFile(const DataFolder& files, const Clock& clock)
     if (!bytes) {
         return;
     }
+    if (JsonNestsTooDeep(*bytes)) {
+        spdlog::warn(
+            "ignoring a damaged {} (it nests deeper than {} levels); it is replaced at "
+            "the next change",
+            kFileName, kMaxJsonDepth);
+        return;
+    }
     try {
         const auto doc = nlohmann::json::parse(*bytes);
         for (const auto& item : doc.at("reminders")) {
@@ -148,6 +157,23 @@ void ReminderFile::Save() const {
     }
     const nlohmann::json doc = {{"reminders", list}};
     files_.Write(kFileName, doc.dump(2) + "\n");
+}
+
+bool SdlClipboard::SetText(const std::string& text) {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string SdlClipboard::GetText() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_HasClipboardText() != SDL_TRUE) {
+        return {};
+    }
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) {
+        return {};
+    }
+    std::string copy(text);
+    SDL_free(text);
+    return copy;
 }
 
 void DesktopShareSheet::Share(const std::string& filePath, const std::string& subject,

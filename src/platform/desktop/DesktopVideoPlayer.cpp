@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/GameObject.h"
+#include "platform/JsonDepth.h"
 #include "platform/SafeFile.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
@@ -83,6 +84,10 @@ std::optional<std::string> DesktopVideoPlayer::LoadSettings(const std::filesyste
     const auto text = ReadRegularFile(file, kMaxReadBytes, &error);
     if (!text) {
         return "video player settings: cannot read " + file.string() + ": " + error;
+    }
+    if (JsonNestsTooDeep(*text)) {
+        return "video player settings: " + file.string() + " nests deeper than " +
+               std::to_string(kMaxJsonDepth) + " levels";
     }
     nlohmann::json root;
     try {
