@@ -9,6 +9,7 @@
 #include "persistence/SaveTransfer.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
+#include "platform/SafeFile.h"
 #include "platform/SaveLock.h"
 #include "platform/SqlitePrefStore.h"
 
@@ -44,14 +45,13 @@ bool ReadSaveFile(const std::string& file, std::string& text, std::ostream& err)
             << "\" is too large to be a save (a save holds at most 1 MiB)\n";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    if (!in.good() && !in.eof()) {
+    // Read without blocking and within the cap even if the name was swapped since the check.
+    auto bytes = ReadRegularFile(file, kMaxFileBytes);
+    if (!bytes) {
         err << "quillow import: error: \"" << file << "\" could not be read\n";
         return false;
     }
-    text = whole.str();
+    text = std::move(*bytes);
     return true;
 }
 

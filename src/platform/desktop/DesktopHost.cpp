@@ -229,7 +229,28 @@ std::optional<std::string> DesktopHost::Open() {
     platform_.screenCapture = screenCapture_.get();
     platform_.remoteConfig = remoteConfig_.get();
     engine_ = std::make_unique<Engine>(platform_);
+    if (!store_->RecoveredFrom().empty()) {
+        // Told once: the damaged file is out of the way, so the next start opens cleanly.
+        engine_->notices().Show("recovered",
+                                "Your saved game was damaged, so a new farm has started. The old "
+                                "save was moved to " +
+                                    store_->RecoveredFrom().string(),
+                                engine_->time().unscaledTime, kRecoveredNoticeSeconds);
+    }
     return std::nullopt;
+}
+
+int DesktopHost::QuitStatus() {
+    Quit();
+    if (!store_ || !store_->Dirty()) {
+        return 0;
+    }
+    std::string notice = SaveFailureNotice(store_->LastFailure());
+    if (notice.empty()) {
+        notice = SaveFailureNotice(SaveFailure::Other);
+    }
+    TellPlayer(options_, notice + " (" + store_->LastFailureText() + ")");
+    return kExitSaveFailed;
 }
 
 Letterbox DesktopHost::WindowLetterbox() const {
@@ -437,7 +458,7 @@ int DesktopHost::Run() {
             }
         }
     }
-    return 0;
+    return QuitStatus();
 }
 
 void DesktopHost::Soak(int frames) {
