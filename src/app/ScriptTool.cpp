@@ -1,7 +1,6 @@
 #include "app/ScriptTool.h"
 
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <iterator>
@@ -13,32 +12,10 @@
 #include "app/ScriptError.h"
 #include "app/ScriptRunner.h"
 #include "platform/MessageText.h"
+#include "platform/PrefStore.h"
+#include "platform/SafeFile.h"
 
 namespace quillow {
-
-namespace {
-// The whole text of the file, which must be a regular one: a folder opens as a stream that reads
-// as empty, and a device may never end. Throws std::runtime_error naming it otherwise.
-std::string ReadRegularFile(const std::string& file, const std::string& what) {
-    const std::string name = what + Escaped(file);
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!ec && std::filesystem::is_directory(status)) {
-        throw std::runtime_error("cannot read " + name + ": it is a folder, not a file");
-    }
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        throw std::runtime_error("cannot read " + name + ": it is not a regular file");
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + name + ": " +
-                                 std::generic_category().message(errno));
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-}  // namespace
 
 Script LoadScript(const std::string& file, std::istream& stdIn) {
     if (file == "-") {
@@ -46,11 +23,21 @@ Script LoadScript(const std::string& file, std::istream& stdIn) {
                                std::istreambuf_iterator<char>());
         return ParseScript(text, "<stdin>");
     }
-    return ParseScript(ReadRegularFile(file, "script "), file);
+    std::string error;
+    const auto text = ReadRegularFile(file, kMaxReadBytes, &error);
+    if (!text) {
+        throw std::runtime_error("cannot read script " + Escaped(file) + ": " + error);
+    }
+    return ParseScript(*text, file);
 }
 
 std::string ReadScriptInput(const std::string& file) {
-    return ReadRegularFile(file, "");
+    std::string error;
+    auto text = ReadRegularFile(file, kMaxReadBytes, &error);
+    if (!text) {
+        throw std::runtime_error("cannot read " + Escaped(file) + ": " + error);
+    }
+    return std::move(*text);
 }
 
 std::optional<LocalTime> ParseStartTime(const std::string& text) {
@@ -125,6 +112,12 @@ int RunScriptTool(const ScriptOptions& options, const GameBinding& game, std::is
         GameSession session(game, sessionOptions);
         ScriptRunner runner(session, dump, out);
         runner.Run(script);
+        if (!session.Finish()) {
+            out.flush();
+            err << "quillow script: error: the game's progress was not saved: "
+                << session.SaveProblem() << '\n';
+            return kExitSaveFailed;
+        }
         return 0;
     } catch (const ExpectFailure& e) {
         out.flush();

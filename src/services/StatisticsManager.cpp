@@ -86,7 +86,7 @@ void StatisticsManager::Load() {
         }
         const std::string text = prefs.GetString(key);
         double value = 0.0;
-        if (!NumberSystem::TryParseGeneral(text, value)) {
+        if (!NumberSystem::TryParseStored(text, value)) {
             spdlog::warn("statistics: stored \"{}\" is not a number ({}); it counts from 0", key,
                          Quoted(text));
         } else if (!std::isfinite(value)) {
@@ -104,7 +104,7 @@ void StatisticsManager::Load() {
 void StatisticsManager::Save() {
     PrefStore& prefs = *platform().prefs;
     for (const Entry& entry : Entries) {
-        prefs.SetString(KeyOf(entry.Name), NumberSystem::GeneralFormat(entry.Value));
+        prefs.SetString(KeyOf(entry.Name), NumberSystem::StoredFormat(entry.Value));
     }
 }
 
@@ -134,6 +134,12 @@ void StatisticsManager::UpdateView() {
         if (entry.Text != nullptr) {
             entry.Text->text = entry.Shown() + ": " + FormatValue(entry);
         }
+    }
+}
+
+void StatisticsManager::OnApplicationPause(bool paused) {
+    if (paused && state().started) {
+        Save();
     }
 }
 

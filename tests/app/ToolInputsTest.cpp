@@ -144,15 +144,15 @@ TEST(ToolInputsTest, AFolderGivenAsAFileIsRefused) {
     EXPECT_EQ(remote.status, 2);
     EXPECT_EQ(remote.out, "");
     EXPECT_EQ(remote.err, "quillow script: error: --remote: cannot read " + folder +
-                              ": it is a folder, not a file\n");
+                              ": it is a folder, not a regular file\n");
     const auto script = RunQuillow({"script", folder});
     EXPECT_EQ(script.status, 2);
     EXPECT_EQ(script.err, "quillow script: error: cannot read script " + folder +
-                              ": it is a folder, not a file\n");
+                              ": it is a folder, not a regular file\n");
     const auto command = RunQuillow(Script(), "remote " + folder + "\n");
     EXPECT_EQ(command.status, 2);
-    EXPECT_EQ(FirstLine(command.err),
-              "<stdin>:1: error: remote: cannot read " + folder + ": it is a folder, not a file");
+    EXPECT_EQ(FirstLine(command.err), "<stdin>:1: error: remote: cannot read " + folder +
+                                          ": it is a folder, not a regular file");
 }
 
 TEST(ToolInputsTest, MessagesShowValuesEscapedAndCut) {
@@ -177,11 +177,12 @@ TEST(ToolInputsTest, MessagesShowValuesEscapedAndCut) {
     EXPECT_EQ(dots.status, 2);
     EXPECT_LT(dots.err.size(), 600u);
 
-    // A damaged stored value is logged as the game reads it, escaped and cut as well.
+    // A damaged stored value is logged as the game reads it (world 1's balance, at its start),
+    // escaped and cut as well.
     const auto logged = RunQuillow(
-        Script(), "pref 0Coins string \x1b[2J" + std::string(100000, 'z') + "\nrestart\n");
+        Script(), "pref 1Coins string \x1b[2J" + std::string(100000, 'z') + "\nworld 1\n");
     EXPECT_EQ(logged.status, 0) << logged.err.substr(0, 300);
-    EXPECT_NE(logged.err.find("holds \"\\x1B[2Jzzz"), std::string::npos)
+    EXPECT_NE(logged.err.find("\"1Coins\" holds \"\\x1B[2Jzzz"), std::string::npos)
         << logged.err.substr(0, 300);
     EXPECT_NE(logged.err.find("... (100004 bytes in all), which is not a number"),
               std::string::npos);
