@@ -58,9 +58,9 @@ std::string PlayScript() {
     return script;
 }
 
-int EnvInt(const char* name, int fallback) {
+unsigned long EnvNumber(const char* name, unsigned long fallback) {
     const char* text = std::getenv(name);
-    return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
+    return text != nullptr && *text != '\0' ? std::strtoul(text, nullptr, 10) : fallback;
 }
 
 // A scratch data folder, removed afterwards.
@@ -216,9 +216,8 @@ void ExpectNoOlderThan(const Json& stored, const Json& committed, const std::str
 }
 
 TEST(KillTest, AKilledGameLeavesAStoreThatOpensWholeWithNothingCommittedLost) {
-    const int rounds = EnvInt("QUILLOW_KILL_ROUNDS", kSanitizedBuild ? 4 : 6);
-    const unsigned seed = static_cast<unsigned>(
-        EnvInt("QUILLOW_KILL_SEED", static_cast<int>(std::random_device{}())));
+    const int rounds = static_cast<int>(EnvNumber("QUILLOW_KILL_ROUNDS", kSanitizedBuild ? 4 : 6));
+    const auto seed = static_cast<unsigned>(EnvNumber("QUILLOW_KILL_SEED", std::random_device{}()));
     std::cout << "kill rounds " << rounds << ", QUILLOW_KILL_SEED=" << seed << '\n';
     std::mt19937 random(seed);
     Folder folder;
