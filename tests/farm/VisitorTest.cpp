@@ -149,5 +149,19 @@ TEST_F(VisitorTest, TheFifthCustomerComesWithTheFifthWorker) {
     EXPECT_TRUE(Figure(4).activeSelf());
 }
 
+// The world switch sets the world index at once and replaces the scene only at the end of the
+// frame: the customers of the world being left still look up their tracks meanwhile, and must look
+// up their own world's.
+TEST_F(VisitorTest, CustomersOfTheWorldBeingLeftKeepToItsTracksWhileTheSwitchIsUnderWay) {
+    farmLife = true;
+    Load(0);
+    host.Frame();
+    const double coins = game().coins;
+    GameManager::currentIndexWorld = 1;
+    // The customers check their track once a second and the first heart fills in 7 s.
+    ASSERT_NO_THROW(host.RunSeconds(7.5));
+    EXPECT_GT(game().coins, coins);
+}
+
 }  // namespace
 }  // namespace quillow
