@@ -108,8 +108,16 @@ int RunScriptTool(const ScriptOptions& options, const GameBinding& game, std::is
                   std::ostream& out, std::ostream& err) {
     try {
         const GameSession::Options sessionOptions = SessionOptionsFor(options);
-        const Script script = LoadScript(options.file, stdIn);
         const StateDump dump = GameStateDump(game);
+        if (options.file == "-") {
+            // Standard input runs line by line as it comes, for a program at the other end of a
+            // pipe.
+            GameSession session(game, sessionOptions);
+            ScriptRunner runner(session, dump, out);
+            runner.RunLines(stdIn, "<stdin>");
+            return 0;
+        }
+        const Script script = LoadScript(options.file, stdIn);
         GameSession session(game, sessionOptions);
         ScriptRunner runner(session, dump, out);
         runner.Run(script);
