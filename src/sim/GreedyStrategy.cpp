@@ -15,13 +15,12 @@ constexpr double kIncomeWindowSeconds = 60.0;
 constexpr double kFirstWorkerShare = 0.2;
 }  // namespace
 
-std::vector<std::pair<double, PlayerView::Track>> GreedyStrategy::Returns(const PlayerView& view,
-                                                                          double crops,
-                                                                          double workers) {
-    std::vector<std::pair<double, PlayerView::Track>> returns;
+std::vector<std::pair<double, PlayerView::Track>> GreedyStrategy::Gains(const PlayerView& view,
+                                                                        double crops,
+                                                                        double workers) {
+    std::vector<std::pair<double, PlayerView::Track>> gains;
     const std::vector<double> profits = view.CropProfits();
     double weight = 0.0;  // the field's pay, summed as (base profit + ripe stage) over cells
-    int workerCount = 1;
     for (const PlayerView::Cell& c : view.Cells()) {
         weight += c.profit + 3.0;
     }
@@ -38,16 +37,13 @@ std::vector<std::pair<double, PlayerView::Track>> GreedyStrategy::Returns(const 
                 gain = crops * converted * (profits[1] - profits[0]) / weight;
             }
         } else if (t.key.ends_with("WORKER")) {
-            workerCount = std::max(1, static_cast<int>(t.value));
-            const double perWorker =
-                workers > 0.0 ? workers / workerCount : crops * kFirstWorkerShare;
+            const int count = std::max(1, static_cast<int>(t.value));
+            const double perWorker = workers > 0.0 ? workers / count : crops * kFirstWorkerShare;
             gain = perWorker * (t.nextValue - t.value);
         }
-        returns.emplace_back(gain / std::max(t.price, 1e-9), t);
+        gains.emplace_back(gain, t);
     }
-    std::stable_sort(returns.begin(), returns.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    return returns;
+    return gains;
 }
 
 void GreedyStrategy::Play(const PlayerView& view, PlayerHands& hands) {
@@ -72,32 +68,36 @@ void GreedyStrategy::Play(const PlayerView& view, PlayerHands& hands) {
     }
 
     const CoinLedger& ledger = view.ledger();
-    const double handAndField = ledger.Total(CoinSource::Crops) + ledger.Total(CoinSource::Workers);
-    history_.push_back({view.time(), {handAndField, ledger.Total(CoinSource::Workers)}});
-    while (history_.size() > 1 && view.time() - history_.front().first > kIncomeWindowSeconds) {
+    history_.push_back({view.time(),
+                        ledger.Total(CoinSource::Crops) + ledger.Total(CoinSource::Workers),
+                        ledger.Total(CoinSource::Workers), ledger.Earned()});
+    while (history_.size() > 1 && view.time() - history_.front().time > kIncomeWindowSeconds) {
         history_.pop_front();
     }
-    const double span = history_.back().first - history_.front().first;
-    const double crops =
-        span > 0.0 ? (history_.back().second.first - history_.front().second.first) / span : 0.0;
-    const double workers =
-        span > 0.0 ? (history_.back().second.second - history_.front().second.second) / span : 0.0;
+    const double span = history_.back().time - history_.front().time;
+    const auto rate = [&](double Sample::*field) {
+        return span > 0.0 ? (history_.back().*field - history_.front().*field) / span : 0.0;
+    };
+    const double crops = rate(&Sample::crops);
+    const double workers = rate(&Sample::workers);
+    const double earning = rate(&Sample::earned);
 
     for (int i = 0; i < 10 && !hands.finished() && !view.AnyPanelOpen(); ++i) {
-        const auto returns = Returns(view, crops, workers);
-        if (returns.empty()) {
-            break;
-        }
-        // With nothing measured yet every return is zero: the cheapest level is the best bet.
-        const PlayerView::Track* best = &returns.front().second;
-        if (returns.front().first <= 0.0) {
-            for (const auto& r : returns) {
-                if (r.second.price < best->price) {
-                    best = &r.second;
-                }
+        const auto gains = Gains(view, crops, workers);
+        const PlayerView::Track* best = nullptr;
+        double bestSeconds = 0.0;
+        for (const auto& [gain, track] : gains) {
+            // With nothing measured yet, the cheapest level is the best bet.
+            const double seconds =
+                gain > 0.0 ? std::max(0.0, track.price - view.Coins()) / std::max(earning, 1e-9) +
+                                 track.price / gain
+                           : track.price * 1e9;
+            if (best == nullptr || seconds < bestSeconds) {
+                best = &track;
+                bestSeconds = seconds;
             }
         }
-        if (best->price > view.Coins() || !habits_.Buy(view, hands, best->key)) {
+        if (best == nullptr || best->price > view.Coins() || !habits_.Buy(view, hands, best->key)) {
             break;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -87,7 +88,8 @@ class Run {
           view_(session_.engine(), ledger_),
           hands_(session_.engine().input(), static_cast<float>(frameSeconds_),
                  PlayerHands::Driver{[this] { return Frame(); }, [this] { CheckUntouched(); }}) {
-        session_.engine().OnSceneUnloaded([this] { sceneReplaced_ = true; });
+        // The hook stays on the engine to its end, so it only flips a flag it shares.
+        session_.engine().OnSceneUnloaded([replaced = sceneReplaced_] { *replaced = true; });
         result_.label = Label(o);
         Observe();
         Record(0);
@@ -129,8 +131,8 @@ class Run {
         session_.host().Frame();
         ++frame_;
         view_.SetTime(static_cast<double>(frame_) * frameSeconds_);
-        if (sceneReplaced_) {
-            sceneReplaced_ = false;
+        if (*sceneReplaced_) {
+            *sceneReplaced_ = false;
             view_.SceneReplaced();
             panelsOpen_.clear();
         }
@@ -250,7 +252,7 @@ class Run {
     PlayerHands hands_;
     SimResult result_;
     int64_t frame_ = 0;
-    bool sceneReplaced_ = false;
+    std::shared_ptr<bool> sceneReplaced_ = std::make_shared<bool>(false);
     int world_ = -1;
     int level_ = 0;
     int opened_ = -1;
@@ -262,19 +264,23 @@ class Run {
 
 }  // namespace
 
-SimResult Simulate(const GameBinding& game, const SimOptions& options) {
+SimResult Simulate(const GameBinding& game, const SimOptions& options, Strategy& strategy) {
     if (options.fps < 1 || options.fps > 1000) {
         throw std::invalid_argument("--fps must lie between 1 and 1000");
     }
     if (!(options.minutes > 0.0) || options.minutes > 100000.0) {
         throw std::invalid_argument("--minutes must be above 0 and at most 100000");
     }
+    Run run(game, options, strategy);
+    return run.Play();
+}
+
+SimResult Simulate(const GameBinding& game, const SimOptions& options) {
     const std::unique_ptr<Strategy> strategy = MakeStrategy(options.strategy, options.play);
     if (!strategy) {
         throw std::invalid_argument("there is no strategy \"" + options.strategy + "\"");
     }
-    Run run(game, options, *strategy);
-    return run.Play();
+    return Simulate(game, options, *strategy);
 }
 
 }  // namespace quillow

@@ -66,5 +66,7 @@ struct SimResult {
 // a bad option, std::runtime_error when the save cannot be opened, std::logic_error when a
 // checked run finds the game changed outside input.
 SimResult Simulate(const GameBinding& game, const SimOptions& options);
+// The same with a strategy of the caller's own; `options.strategy` only names it.
+SimResult Simulate(const GameBinding& game, const SimOptions& options, Strategy& strategy);
 
 }  // namespace quillow
