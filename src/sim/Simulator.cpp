@@ -118,6 +118,8 @@ class Run {
                                                const std::filesystem::path& dataDir) {
         GameSession::Options s;
         s.dataDir = dataDir;
+        // A cold start needs no save afterwards: it stays in memory, with no disk write a frame.
+        s.memoryStore = dataDir.empty();
         s.seed = o.seed;
         s.start = o.start;
         s.frameSeconds = 1.0f / static_cast<float>(o.fps);
@@ -188,16 +190,14 @@ class Run {
             }
         }
         if (UIManager::In != nullptr) {
-            for (const GameObject* panel : UIManager::In->panels) {
-                if (panel == nullptr) {
-                    continue;
+            const auto& panels = UIManager::In->panels;
+            panelsOpen_.resize(panels.size(), false);
+            for (size_t i = 0; i < panels.size(); ++i) {
+                const bool open = panels[i] != nullptr && panels[i]->activeInHierarchy();
+                if (open && !panelsOpen_[i]) {
+                    Event("panel", panels[i]->name);
                 }
-                const bool open = panel->activeInHierarchy();
-                bool& was = panelsOpen_[panel->name];
-                if (open && !was) {
-                    Event("panel", panel->name);
-                }
-                was = open;
+                panelsOpen_[i] = open;
             }
         }
     }
@@ -258,7 +258,8 @@ class Run {
     int opened_ = -1;
     int purchases_ = 0;
     std::map<std::string, int> trackLevels_;
-    std::map<std::string, bool> panelsOpen_;
+    // Whether each of the scene's panels, in the panel list's order, was open at the last frame.
+    std::vector<bool> panelsOpen_;
     std::string fingerprint_;
 };
 
