@@ -242,8 +242,8 @@ void Builder::BuildField() {
         const std::string at = "/crops/" + std::to_string(k);
         PlantData kind;
         kind.spritesPlantStages = v_.Strings(at + "/sprites");
-        kind.Profit = v_.Number(at + "/Profit");
-        for (int seconds : v_.Ints(at + "/TimeGrowth")) {
+        kind.Profit = v_.NumberOfWorld(at + "/Profit", world_, kWorldCount);
+        for (int seconds : v_.IntsOfWorld(at + "/TimeGrowth", world_, kWorldCount)) {
             kind.TimeGrowth.push_back(seconds);
         }
         if (kind.spritesPlantStages.size() < 4 || kind.TimeGrowth.size() < 3) {
