@@ -122,6 +122,15 @@ TEST_F(TweenTest, PunchScaleSettlesOnTheStartAndKillCanComplete) {
     EXPECT_FALSE(t->IsActive());
 }
 
+// From -82.978 to 497.18481 the sum a + (b - a) comes out one step above b in single precision.
+TEST_F(TweenTest, AMoveEndsExactlyOnItsTarget) {
+    box->localPosition = {-82.9779968f, 497.184814f};
+    const Vec2 target{497.184814f, -82.9779968f};
+    tweens().LocalMove(box, target, 0.5f);
+    host.RunSeconds(0.6);
+    EXPECT_EQ(box->localPosition, target);
+}
+
 TEST(EasingTest, EveryEaseStartsAtZeroAndEndsAtOne) {
     for (int e = 0; e <= static_cast<int>(Ease::OutBounce); ++e) {
         EXPECT_EQ(Evaluate(static_cast<Ease>(e), 0.0f), 0.0f) << e;
