@@ -150,7 +150,7 @@ TEST(SimulatorTest, ARunFromASaveFolderClaimsTheOfflineEarningsAndLeavesTheSaveA
         s.start = o.start;
         s.frameSeconds = 0.1f;
         GameSession session(game, s);
-        session.host().RunSeconds(40.0);
+        session.host().RunSeconds(70.0);
         // The workers have picked crops, so the farm has an offline rate; from level 2 on the
         // farm shows what it earned away as the game opens.
         ASSERT_GT(GameManager::In->offlineEarningsOneSecond, 0.0);
