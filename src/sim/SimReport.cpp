@@ -124,16 +124,67 @@ void PaceTable(std::ostream& out, const std::vector<SimResult>& runs) {
            "<th>coins earned</th></tr>\n";
     for (const SimResult& run : runs) {
         const SimPace pace = MeasurePace(run);
+        // The window for Winter is the one for players who watch no video.
+        const bool watches = run.label.find("all videos") != std::string::npos;
         const double earned = run.rows.empty() ? 0.0 : run.rows.back().earned;
         out << "<tr><td>" << Html(run.label) << "</td>" << Mark(pace.Level3Ok())
-            << Clock(pace.level3) << "</td>" << Mark(pace.WinterOk()) << Clock(pace.winter)
+            << Clock(pace.level3) << "</td>"
+            << (watches ? std::string("<td>") : Mark(pace.WinterOk())) << Clock(pace.winter)
             << "</td>" << Mark(pace.longestGap <= SimPace::kLongestGapAtMost)
             << Seconds(pace.longestGap) << "</td>"
             << Mark(pace.medianGap <= SimPace::kMedianGapAtMost) << Seconds(pace.medianGap)
             << "</td><td>" << pace.purchases << "</td><td>" << static_cast<long long>(earned)
             << "</td></tr>\n";
     }
-    out << "</table>\n<h2>Coins by source</h2>\n<table><tr><th>run</th>";
+    out << "</table>\n";
+    // Winter with and without videos, for each strategy played both ways.
+    bool videoRows = false;
+    for (const SimResult& none : runs) {
+        const size_t at = none.label.find(", no videos");
+        if (at == std::string::npos) {
+            continue;
+        }
+        for (const SimResult& all : runs) {
+            if (all.label !=
+                none.label.substr(0, at) + ", all videos" + none.label.substr(at + 11)) {
+                continue;
+            }
+            const SimPace a = MeasurePace(all);
+            const SimPace n = MeasurePace(none);
+            if (!videoRows) {
+                out << "<table><tr><th>strategy</th><th>Winter without videos</th><th>with every "
+                       "video</th><th>sooner by<br><small>25 % at least</small></th></tr>\n";
+                videoRows = true;
+            }
+            const double sooner = a.winter && n.winter ? 1.0 - *a.winter / *n.winter : 0.0;
+            char text[32];
+            std::snprintf(text, sizeof text, "%.0f %%", 100.0 * sooner);
+            out << "<tr><td>" << Html(none.label.substr(0, at)) << "</td><td>" << Clock(n.winter)
+                << "</td><td>" << Clock(a.winter) << "</td>"
+                << Mark(sooner >= SimPace::kVideosSoonerBy) << text << "</td></tr>\n";
+        }
+    }
+    if (videoRows) {
+        out << "</table>\n";
+    }
+    bool stalled = false;
+    for (const SimResult& run : runs) {
+        stalled = stalled || MeasurePace(run).longestGap > SimPace::kLongestGapAtMost;
+    }
+    if (stalled) {
+        out << "<p class=why><b>Why a wait between purchases passes four minutes:</b> each PROFIT "
+               "level costs 1.41 times the last and adds one step of profit, so within one world "
+               "the "
+               "wait for the next level grows by about 1.41 / (1 + 1/level) a purchase, and a "
+               "world's "
+               "waits add up to some 3.4 times its longest. A world therefore runs 15 to 25 "
+               "minutes "
+               "before a wait passes four minutes, and Winter may not open before 25: the hour's "
+               "longest wait comes just before Winter opens or some 20 minutes into it. Coins that "
+               "carry no experience (the drone's gift, the banker) keep it near five minutes; they "
+               "grow with the profit level too, so they cannot outgrow the prices.</p>\n";
+    }
+    out << "<h2>Coins by source</h2>\n<table><tr><th>run</th>";
     for (CoinSource source : CoinLedger::kEarning) {
         out << "<th>" << CoinLedger::Name(source) << "</th>";
     }
@@ -159,6 +210,7 @@ table { border-collapse: collapse; margin: 8px 0; }
 th, td { border: 1px solid #ccc; padding: 4px 10px; text-align: right; font-size: 13px; }
 th:first-child, td:first-child { text-align: left; }
 td.ok { background: #dff3d8; } td.miss { background: #f8d7d3; }
+p.why { max-width: 900px; font-size: 13px; line-height: 1.45; }
 .chart { margin: 18px 0; }
 )css";
 

@@ -44,7 +44,10 @@ SimResult ReadTable(const std::string& file) {
         throw std::runtime_error("cannot read " + file + ": " +
                                  std::generic_category().message(errno));
     }
-    return ReadSeries(in, file);
+    SimResult table = ReadSeries(in, file);
+    // The report names the run after its file.
+    table.label = std::filesystem::path(file).stem().string();
+    return table;
 }
 
 // A bar on standard error while it is a terminal; nothing otherwise.
@@ -112,8 +115,9 @@ SimulateCommand::SimulateCommand(CLI::App& app) {
     command_->add_option("--report", report_, "One self-contained HTML page with the charts");
     command_
         ->add_option("--compare", compare_,
-                     "Two tables written by --csv, side by side in --report; plays nothing")
-        ->expected(2);
+                     "Two (up to six) tables written by --csv, side by side in --report, each "
+                     "named after its file; plays nothing")
+        ->expected(2, 6);
     command_->add_flag("--progress", progress_, "A progress bar on standard error (a terminal)");
 }
 
