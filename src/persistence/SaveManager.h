@@ -36,6 +36,9 @@ class SaveManager : public Behaviour<SaveManager> {
     void SetupOfflineEarnings();
 
     void OnApplicationPause(bool paused) override;
+    // Saves as a pause does: a level gained without a balance change since is kept when the
+    // player closes the game.
+    void OnApplicationQuit() override;
     void OnDestroy() override;
 
   private:

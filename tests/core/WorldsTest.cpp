@@ -67,7 +67,7 @@ TEST_F(WorldsTest, EachWorldOpensAtItsLevelInTheWorldBefore) {
         EXPECT_EQ(TextOf(Card(0) + "Name"), "MEADOW") << at;
         const bool open[2] = {c.open1, c.open2};
         const char* names[2] = {"WINTER", "AUTUMN"};
-        const char* pictures[2] = {"world2", "world1"};
+        const char* pictures[2] = {"world1", "world2"};
         for (int w = 1; w <= 2; ++w) {
             const bool isOpen = open[w - 1];
             GameObject& play = Find(Card(w) + "Play");

@@ -174,5 +174,37 @@ TEST_F(TimeBoostOfflineTest, ALockedControlOpensAgainOnceTheStockRunsBelowTwenty
     EXPECT_TRUE(boost().buttonBoost->interactable);
 }
 
+// The rule: the stock runs down only as the clock moves forward. A clock set back adds nothing
+// and takes nothing; the countdown goes on from what was left when the move was seen.
+TEST_F(TimeBoostOfflineTest, AClockSetBackNeverAddsBoostTime) {
+    Store(2, 14400, 0);
+    Start();
+    Play(100);
+    ASSERT_EQ(TimeBoostOffline::TotalSecons, 14300);
+    // In play: ten hours back.
+    host.clock().Advance(-36000.0);
+    host.Frame();
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 14300);
+    Play(60);
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 14240) << "counts on from the new time";
+    // Back while in the background, short and long.
+    host.Background(-100.0);
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 14240);
+    host.Background(-36000.0);
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 14240);
+    // A video on top still adds its four hours, and no more.
+    boost().OnVideoWatched();
+    host.clock().Advance(-36000.0);
+    host.Frame();
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 14240 + 14400);
+    // Back between a quit and the next start.
+    host.engine().ApplicationQuit();
+    host.clock().Advance(-36000.0);
+    Restart();
+    host.Frame();
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 14240 + 14400);
+    EXPECT_EQ(host.prefs().GetInt("TimeBoostOffline"), 14240 + 14400);
+}
+
 }  // namespace
 }  // namespace quillow
