@@ -15,6 +15,13 @@ constexpr float kSampleSeconds = 1.0f / 120.0f;
 PlayerHands::PlayerHands(Input& input, float frameSeconds, Driver driver)
     : input_(input), frameSeconds_(frameSeconds), driver_(std::move(driver)) {}
 
+bool PlayerHands::Done() {
+    if (!finished_ && driver_.afterGesture) {
+        driver_.afterGesture();
+    }
+    return !finished_;
+}
+
 bool PlayerHands::Frame() {
     if (finished_) {
         return false;
@@ -29,18 +36,23 @@ bool PlayerHands::Tap(const GameObject& object) {
     if (finished_) {
         return false;
     }
-    driver_.beforeGesture();
+    if (driver_.beforeGesture) {
+        driver_.beforeGesture();
+    }
     const Vec2 at = object.position();
     input_.QueuePointerDown(at);
     input_.QueuePointerUp(at);
-    return Frame();
+    Frame();
+    return Done();
 }
 
 bool PlayerHands::Swipe(const std::vector<Vec2>& path) {
     if (finished_ || path.empty()) {
         return !finished_;
     }
-    driver_.beforeGesture();
+    if (driver_.beforeGesture) {
+        driver_.beforeGesture();
+    }
     // The drag begins within the first cell, so it begins on that cell.
     input_.QueuePointerDown(path.front());
     input_.QueuePointerMove(path.front() + Vec2{input_.dragThreshold, 0.0f});
@@ -64,16 +76,23 @@ bool PlayerHands::Swipe(const std::vector<Vec2>& path) {
         }
     }
     input_.QueuePointerUp(path.back());
-    return Frame();
+    Frame();
+    return Done();
 }
 
 bool PlayerHands::Wait(double seconds) {
+    if (finished_) {
+        return false;
+    }
+    if (driver_.beforeGesture) {
+        driver_.beforeGesture();
+    }
     for (double waited = 0.0; waited + 1e-9 < seconds; waited += frameSeconds_) {
         if (!Frame()) {
             return false;
         }
     }
-    return !finished_;
+    return Done();
 }
 
 }  // namespace quillow

@@ -18,9 +18,10 @@ class PlayerHands {
     struct Driver {
         // Runs one frame of the game; false once the simulated time is used up.
         std::function<bool()> frame;
-        // Called before each gesture, so the simulator can check nothing touched the game since
-        // the last frame.
+        // Called before and after each gesture (a wait included), so the simulator can check
+        // that nothing but the gestures' own frames touched the game.
         std::function<void()> beforeGesture;
+        std::function<void()> afterGesture;
     };
 
     // Finger speed of a swipe, in canvas units a second: a row of ten cells in about a third of
@@ -40,6 +41,8 @@ class PlayerHands {
 
   private:
     bool Frame();
+    // Ends a gesture: tells the driver, and whether there is time left.
+    bool Done();
 
     Input& input_;
     float frameSeconds_;

@@ -43,7 +43,7 @@ void PlayStrategy(GameSession& session, const std::string& name, double seconds,
                            }
                            return frame < frames;
                        },
-                       [] {}});
+                       nullptr, nullptr});
     double nextTurn = 0.0;
     while (!hands.finished()) {
         if (view.time() + 1e-9 >= nextTurn) {

@@ -87,15 +87,13 @@ class Run {
           session_(game, SessionOptions(o, copy_.path())),
           view_(session_.engine(), ledger_),
           hands_(session_.engine().input(), static_cast<float>(frameSeconds_),
-                 PlayerHands::Driver{[this] { return Frame(); }, [this] { CheckUntouched(); }}) {
+                 PlayerHands::Driver{[this] { return Frame(); }, [this] { CheckUntouched(); },
+                                     [this] { TakeFingerprint(); }}) {
         // The hook stays on the engine to its end, so it only flips a flag it shares.
         session_.engine().OnSceneUnloaded([replaced = sceneReplaced_] { *replaced = true; });
         result_.label = Label(o);
         Observe();
         Record(0);
-        if (options_.checkHands) {
-            fingerprint_ = Fingerprint();
-        }
     }
 
     SimResult Play() {
@@ -103,6 +101,7 @@ class Run {
         while (!hands_.finished()) {
             if (view_.time() + 1e-9 >= nextTurn) {
                 nextTurn = view_.time() + strategy_.TurnSeconds();
+                TakeFingerprint();
                 strategy_.Play(view_, hands_);
                 CheckUntouched();
             } else if (!Frame()) {
@@ -145,10 +144,12 @@ class Run {
         if (options_.progress && frame_ % std::max<int64_t>(1, totalFrames_ / 100) == 0) {
             options_.progress(static_cast<double>(frame_) / static_cast<double>(totalFrames_));
         }
-        if (options_.checkHands) {
-            fingerprint_ = Fingerprint();
+        if (frame_ >= totalFrames_) {
+            // The last frame: whatever the strategy does after it is checked against it.
+            TakeFingerprint();
+            return false;
         }
-        return frame_ < totalFrames_;
+        return true;
     }
 
     void Event(const std::string& kind, const std::string& detail) {
@@ -228,6 +229,14 @@ class Run {
 
     std::string Fingerprint() {
         return dump_.Build(DumpContext{session_.engine(), session_.host(), session_}).dump();
+    }
+
+    // The state as the last frame left it, taken whenever the strategy is about to run code:
+    // at the start of its turn and at the end of each gesture.
+    void TakeFingerprint() {
+        if (options_.checkHands) {
+            fingerprint_ = Fingerprint();
+        }
     }
 
     void CheckUntouched() {

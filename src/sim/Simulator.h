@@ -27,7 +27,7 @@ struct SimOptions {
     // save.
     std::filesystem::path dataDir;
     // Makes the run fail when anything changes the game between frames, outside the input the
-    // strategy gives: for tests, as it dumps the whole state after every frame.
+    // strategy gives: for tests, as it dumps the whole state at each turn and each gesture.
     bool checkHands = false;
     // Told how much of the run is done, from 0 to 1, now and then.
     std::function<void(double done)> progress;

@@ -69,7 +69,8 @@ TEST(SimulatorTest, StrategiesChangeTheGameOnlyThroughInput) {
                 continue;
             }
             SCOPED_TRACE(name + (videos ? " with videos" : ""));
-            SimOptions o = Short(name, videos, kSanitizedBuild ? 1.5 : 4.0, 4);
+            // The first harvest is ripe after two minutes.
+            SimOptions o = Short(name, videos, kSanitizedBuild ? 3.0 : 5.0, 4);
             o.checkHands = true;
             const SimResult r = Simulate(game, o);
             ASSERT_FALSE(r.rows.empty());
@@ -106,8 +107,8 @@ TEST(SimulatorTest, TheCoinSourcesAddUpToTheBalance) {
     const GameBinding game = Game();
     for (const bool videos : {false, true}) {
         SCOPED_TRACE(videos ? "with videos" : "without videos");
-        const SimResult r =
-            Simulate(game, Short("greedy", videos, kSanitizedBuild ? 2.0 : 6.0, 10));
+        // Long enough for the first level-up bonus.
+        const SimResult r = Simulate(game, Short("greedy", videos, 6.0, 10));
         EXPECT_EQ(r.untagged, 0.0);
         int checked = 0;
         for (const SimRow& row : r.rows) {
