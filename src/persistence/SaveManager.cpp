@@ -235,6 +235,10 @@ void SaveManager::SetupOfflineEarnings() {
                                      "m : " + std::to_string(wholeSeconds % 60) + "s";
     }
     const double earning = std::min(seconds, 60.0 * game.OfflineTime);
+    if (textPaidWindow != nullptr) {
+        textPaidWindow->text = "paid for " + std::to_string(game.OfflineTime / 60) + " h";
+        textPaidWindow->gameObject->SetActive(earning < seconds);
+    }
     double amount =
         static_cast<double>(static_cast<float>(earning)) * game.offlineEarningsOneSecond / 10.0;
     amount = 2.0 * amount;

@@ -18,6 +18,7 @@
 #include "farm/TruckDrive.h"
 #include "farm/Visitor.h"
 #include "farm/VisitorQueue.h"
+#include "feedback/SwipeTrail.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
@@ -327,6 +328,24 @@ void FarmLifeBuilder::BuildTouchBurst() {
     sparks->speed = static_cast<float>(v_.Number("/touch/speed"));
     sparks->particleSize = static_cast<float>(v_.Number("/touch/particleSize"));
     touch->AddComponent<Bubble>()->particle = sparks;
+
+    auto* trail = touch->AddComponent<SwipeTrail>();
+    trail->spacing = static_cast<float>(v_.Number("/trail/spacing"));
+    trail->lifetime = static_cast<float>(v_.Number("/trail/lifetime"));
+    const float size = static_cast<float>(v_.Number("/trail/size"));
+    const int count = v_.Int("/trail/count");
+    if (count < 1 || trail->spacing <= 0.0f || trail->lifetime <= 0.0f) {
+        throw std::runtime_error("scene values: " + v_.file().string() +
+                                 ": /trail: needs at least one sparkle, a spacing and a lifetime "
+                                 "above 0");
+    }
+    const Color tint = v_.HexColor("/trail/color");
+    for (int i = 0; i < count; ++i) {
+        Image* sparkle =
+            AddImage(Make("Trail" + std::to_string(i), touch, {{}, {size, size}}), "particle");
+        sparkle->color = tint;
+        trail->sparkles.push_back(sparkle);
+    }
 }
 
 }  // namespace

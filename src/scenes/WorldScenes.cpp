@@ -336,6 +336,8 @@ void Builder::BuildTopBar() {
     GameObject* up = Make("lvlUp", bar, Rect("lvlUp"));
     lvl_->lvlUp = AddButton(up, "btn_upgrade_locked", "btn_upgrade_locked_pressed");
     lvl_->lvlUp->interactable = false;
+    // Pressed, the ready control darkens its own gold face instead of showing the locked grey one.
+    lvl_->lvlUp->pressedSprite.clear();
     AddImage(Make("Star", up, {{0.0f, 0.0f}, {60.0f, 60.0f}}), "star");
     GameObject* up2 = Make("lvlUp2", bar, Rect("lvlUp2"));
     lvl_->lvlUp2 = AddButton(up2, "btn_green", "btn_green");
@@ -350,11 +352,12 @@ void Builder::BuildTopBar() {
     });
 
     const LayoutRect round = Rect("roundButtons");
+    const float step = static_cast<float>(v_.Number("/layout/roundButtonStep"));
     const char* names[3] = {"ButtonSettings", "ButtonStatistics", "ButtonWorlds"};
     const char* icons[3] = {"icon_settings", "icon_stats", "icon_world"};
     for (int i = 0; i < 3; ++i) {
         LayoutRect rect = round;
-        rect.position.x += 100.0f * static_cast<float>(i);
+        rect.position.x += step * static_cast<float>(i);
         GameObject* o = Make(names[i], canvas_, rect);
         AddButton(o, "btn_round", "btn_round");
         AddImage(Make("Icon", o, {{0.0f, 0.0f}, {rect.size.x * 0.6f, rect.size.y * 0.6f}}),
@@ -380,6 +383,11 @@ void Builder::BuildUpgradePanel() {
         behaviour->updateButton = button;
         behaviour->st.pressedSprite = "btn_upgrade_pressed";
         behaviour->st.disabledSprite = "btn_upgrade_locked";
+        // Under the icon and the texts: a gold face with a badge while the track is complete.
+        behaviour->maxLook = Make("MaxLook", o, {{0.0f, 0.0f}, rect.size});
+        AddImage(behaviour->maxLook, "btn_upgrade_max");
+        AddImage(Make("Badge", behaviour->maxLook, Rect("upgradeMaxBadge")), "max_badge");
+        behaviour->maxLook->SetActive(false);
         AddImage(Make("icon", o, Rect("upgradeIcon")), icons[i]);
         AddText(Make("title", o, Rect("upgradeTitle")), titles[i], 36.0f, kBrown);
         behaviour->cost = AddText(Make("cost", o, Rect("upgradeCost")), "", 56.0f, kGold);
@@ -441,11 +449,11 @@ void Builder::BuildPanels() {
 
     GameObject* rate = Panel("PanelRateMe", &window);
     rateMe_->ratePanel = rate;
-    AddText(Make("Title", window, {{0.0f, 300.0f}, {760.0f, 90.0f}}), "ENJOYING QUILLOW?", 54.0f,
+    AddText(Make("Title", window, {{0.0f, 330.0f}, {760.0f, 90.0f}}), "ENJOYING QUILLOW?", 54.0f,
             kBrown);
     for (int i = 0; i < 5; ++i) {
         AddImage(Make("Star" + std::to_string(i), window,
-                      {{-240.0f + 120.0f * static_cast<float>(i), 120.0f}, {100.0f, 100.0f}}),
+                      {{-240.0f + 120.0f * static_cast<float>(i), 185.0f}, {100.0f, 100.0f}}),
                  "star");
     }
     RateMe* rateMe = rateMe_;
@@ -552,12 +560,15 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             // An imported save lands here, after the old scene has written its last and before
             // anything of the new one reads: the new scene starts on it as after a cold start.
             if (SaveTransfer::pendingImport) {
+                std::string notice = std::move(SaveTransfer::pendingNotice);
                 if (!SaveTransfer::ApplyPendingImport(*scene.engine().platform().prefs)) {
                     spdlog::error(
                         "save import: the store did not take the import yet; it is "
                         "kept in memory and tried again at the next save");
+                    notice =
+                        "The imported save could not be stored yet: it plays from memory "
+                        "and is stored with the next save that succeeds.";
                 }
-                std::string notice = std::move(SaveTransfer::pendingNotice);
                 ResetGameStatics();
                 SaveTransfer::pendingNotice = std::move(notice);
             }

@@ -187,3 +187,25 @@ TEST_F(WorldsTest, ThePrestigePanelsWordsSitInsideItsCardClearOfTheRim) {
 
 }  // namespace
 }  // namespace quillow
+
+namespace quillow {
+namespace {
+
+class WorldMarkTest : public WorldFixture {};
+
+TEST_F(WorldMarkTest, TheChooserMarksTheWorldThePlayerIsIn) {
+    for (int world = 0; world < kWorldCount; ++world) {
+        Load(world);
+        for (int w = 0; w < kWorldCount; ++w) {
+            const GameObject* here =
+                Find("PanelWorlds/Window/World" + std::to_string(w)).Find("Here/Label");
+            EXPECT_EQ(here != nullptr, w == world) << "card " << w << " in world " << world;
+            if (here != nullptr) {
+                EXPECT_EQ(here->GetComponent<Text>()->text, "YOU ARE HERE");
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillow

@@ -126,6 +126,26 @@ TEST_F(TimeBoostOfflineTest, TheControlAndPanelAreReachableFromTheTopBar) {
     EXPECT_FALSE(Find("PanelTimeBoostOffline").activeSelf());
 }
 
+// Boost time bought at level 1 is dropped at the next start, so the control waits for level 2.
+TEST_F(TimeBoostOfflineTest, AtLevelOneTheControlIsShutAndSaysWhenItOpens) {
+    Store(1, 0, 0);
+    Start();
+    host.Frame();
+    EXPECT_FALSE(Find("ButtonTimeBoost").GetComponent<Button>()->interactable);
+    EXPECT_TRUE(Find("ButtonTimeBoost/Locked").activeInHierarchy());
+    EXPECT_EQ(TextOf("ButtonTimeBoost/Locked/Caption"), "AT LEVEL 2");
+    host.Tap(Find("ButtonTimeBoost"));
+    EXPECT_FALSE(Find("PanelTimeBoostOffline").activeSelf());
+
+    // The level changes as a level-up sets it, without the panels the level-up opens.
+    Lvl::In->CurrentLvl = 2;
+    host.Frame();
+    EXPECT_TRUE(Find("ButtonTimeBoost").GetComponent<Button>()->interactable);
+    EXPECT_FALSE(Find("ButtonTimeBoost/Locked").activeInHierarchy());
+    host.Tap(Find("ButtonTimeBoost"));
+    EXPECT_TRUE(Find("PanelTimeBoostOffline").activeSelf());
+}
+
 TEST_F(TimeBoostOfflineTest, AWorldSwitchCarriesTheCountdownOnFromWhatWasShown) {
     Store(2, 10000, 0);
     Start();
