@@ -4,6 +4,7 @@
 #include <fstream>
 #include <istream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -107,18 +108,19 @@ int RunScriptTool(const ScriptOptions& options, const GameBinding& game, std::is
     try {
         const GameSession::Options sessionOptions = SessionOptionsFor(options);
         const StateDump dump = GameStateDump(game);
-        if (options.file == "-") {
-            // Standard input runs line by line as it comes, for a program at the other end of a
-            // pipe.
-            GameSession session(game, sessionOptions);
-            ScriptRunner runner(session, dump, out);
-            runner.RunLines(stdIn, "<stdin>");
-            return 0;
+        // Standard input runs line by line as it comes, for a program at the other end of a pipe;
+        // a file is read and checked whole first.
+        std::optional<Script> script;
+        if (options.file != "-") {
+            script = LoadScript(options.file, stdIn);
         }
-        const Script script = LoadScript(options.file, stdIn);
         GameSession session(game, sessionOptions);
         ScriptRunner runner(session, dump, out);
-        runner.Run(script);
+        if (script) {
+            runner.Run(*script);
+        } else {
+            runner.RunLines(stdIn, "<stdin>");
+        }
         if (!session.Finish()) {
             out.flush();
             err << "quillow script: error: the game's progress was not saved: "

@@ -62,6 +62,10 @@ bool PlayerHabits::AnswerPanel(const PlayerView& view, PlayerHands& hands) {
         }
         return true;
     }
+    // The rating prompt opens over the level-up panel it came with, so it is answered first.
+    if (view.Shown("PanelRateMe")) {
+        return TapShown(view, hands, "PanelRateMe/Window/ButtonLater");
+    }
     for (const PayingPanel& p : kPayingPanels) {
         if (!view.Shown(p.panel)) {
             continue;
@@ -71,9 +75,6 @@ bool PlayerHabits::AnswerPanel(const PlayerView& view, PlayerHands& hands) {
         }
         hands.Wait(kLookAgainSeconds);
         return true;
-    }
-    if (view.Shown("PanelRateMe")) {
-        return TapShown(view, hands, "PanelRateMe/Window/ButtonLater");
     }
     if (TapShown(view, hands, "PanelShareReward/Window/ButtonGetReward")) {
         return true;
