@@ -165,7 +165,11 @@ void PaceTable(std::ostream& out, const std::vector<SimResult>& runs) {
         }
     }
     if (videoRows) {
-        out << "</table>\n";
+        out << "</table>\n<p class=why><b>Why videos open Winter only so much sooner:</b> Winter "
+               "opens on experience, which only the crops and the visitors give. Videos pay coins "
+               "(three times the level-up bonus and the drone's gift) and boosters, and each keeps "
+               "the player from the field for its length; a player who looks in now and then also "
+               "misses some booster offers.</p>\n";
     }
     bool stalled = false;
     for (const SimResult& run : runs) {
@@ -181,7 +185,8 @@ void PaceTable(std::ostream& out, const std::vector<SimResult>& runs) {
                "minutes "
                "before a wait passes four minutes, and Winter may not open before 25: the hour's "
                "longest wait comes just before Winter opens or some 20 minutes into it. Coins that "
-               "carry no experience (the drone's gift, the banker) keep it near five minutes; they "
+               "carry no experience (the drone's gift, the banker) hold it at five to eight "
+               "minutes; they "
                "grow with the profit level too, so they cannot outgrow the prices.</p>\n";
     }
     out << "<h2>Coins by source</h2>\n<table><tr><th>run</th>";
