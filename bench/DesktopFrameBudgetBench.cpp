@@ -91,8 +91,6 @@ void DrawFrames(benchmark::State& state, bool frenzy, const char* name) {
         }
         state.counters["effects"] = effects.lastDrawHadEffects() ? 1.0 : 0.0;
         state.counters["draw_calls"] = drawer.drawCalls();
-        state.counters["turned_MB"] =
-            static_cast<double>(drawer.turnedCopies().bytes()) / 1048576.0;
     }
     if (const char* dir = std::getenv("QUILLOW_BENCH_SAVE")) {
         const std::string file =
