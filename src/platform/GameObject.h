@@ -64,7 +64,18 @@ class GameObject {
 
     // --- transform ---
     Affine2 LocalMatrix() const { return Affine2::Trs(localPosition, localRotation, localScale); }
-    Affine2 LocalToWorld() const;
+    Affine2 LocalToWorld() const { return WorldMatrix(NextLookEpoch()); }
+    // For a run of queries that change no transform (a ray query over every collider): one
+    // epoch from NextLookEpoch() lets objects that share ancestors check them only once.
+    const Affine2& WorldMatrix(uint64_t lookEpoch) const;
+    Vec2 LossyScale(uint64_t lookEpoch) const;
+    static uint64_t NextLookEpoch() { return ++lookEpoch_; }
+    // Names the state of every transform this object's world matrix comes from: equal stamps,
+    // equal matrices.
+    uint64_t TransformStamp(uint64_t lookEpoch) const {
+        return transform_.lookEpoch == lookEpoch && transform_.stamp != 0 ? transform_.stamp
+                                                                          : ChainStamp(lookEpoch);
+    }
     Vec2 position() const;
     void SetPosition(Vec2 world);
     Vec2 lossyScale() const;
@@ -140,6 +151,29 @@ class GameObject {
     static inline uint64_t activationEpoch_ = 1;
     mutable uint64_t cachedEpoch_ = 0;
     mutable bool cachedChainActive_ = false;
+
+    // The world matrix and scale are kept until a transform they come from changes. The
+    // transform is plain fields that anything may write, so a change is found by comparing:
+    // `stamp_` names this object's whole chain of transforms (own values, parent, parent's
+    // stamp) and changes whenever any of them does; the cached matrix, worked out leaf first
+    // exactly as a fresh walk does, holds while its stamp is current.
+    uint64_t ChainStamp(uint64_t lookEpoch) const;
+    struct TransformCache {
+        uint64_t position = 0;
+        uint64_t scale = 0;
+        uint32_t rotation = 0;
+        const GameObject* parent = nullptr;
+        uint64_t parentStamp = 0;
+        uint64_t stamp = 0;
+        uint64_t lookEpoch = 0;
+        uint64_t worldStamp = 0;
+        Affine2 world;
+        uint64_t scaleStamp = 0;
+        Vec2 lossyScale;
+    };
+    static inline uint64_t lookEpoch_ = 0;
+    static inline uint64_t nextStamp_ = 0;
+    mutable TransformCache transform_;
 
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
