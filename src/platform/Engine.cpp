@@ -436,10 +436,15 @@ void Engine::ApplyDestroys() {
             }
             tweens_.KillComponent(c);
             ForgetComponent(c);
-            auto& list = c->gameObject->components_;
+            GameObject* owner = c->gameObject;
+            auto& list = owner->components_;
             list.erase(std::remove_if(list.begin(), list.end(),
                                       [c](const auto& p) { return p.get() == c; }),
                        list.end());
+            owner->pointerRoles_ = 0;
+            for (const auto& left : list) {
+                owner->pointerRoles_ |= left->pointerRole();
+            }
         }
         auto objects = std::move(pendingDestroys_);
         pendingDestroys_.clear();

@@ -226,6 +226,7 @@ float GameObject::worldRotation() const {
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject = this;
+    pointerRoles_ |= raw->pointerRole();
     components_.push_back(std::move(component));
     if (scene_ != nullptr && !isTemplate_) {
         scene_->engine().ComponentAdded(raw);

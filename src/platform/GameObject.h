@@ -132,7 +132,12 @@ class GameObject {
         ActivationChanged();
     }
     void SetSceneRaw(Scene* scene) { scene_ = scene; }
-    void PushComponentRaw(std::unique_ptr<Component> c) { components_.push_back(std::move(c)); }
+    void PushComponentRaw(std::unique_ptr<Component> c) {
+        pointerRoles_ |= c->pointerRole();
+        components_.push_back(std::move(c));
+    }
+    // The pointer roles of all its components together (see Component::pointerRole).
+    uint8_t pointerRoles() const { return pointerRoles_; }
     void PushChildRaw(std::unique_ptr<GameObject> child) {
         child->parent_ = this;
         children_.push_back(std::move(child));
@@ -182,6 +187,7 @@ class GameObject {
     bool isTemplate_ = false;  // part of a template: no lifecycle, never drawn or hit
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    uint8_t pointerRoles_ = 0;
 };
 
 }  // namespace quillow

@@ -42,8 +42,12 @@ int KeyFromName(const std::string& name) {
 namespace {
 
 bool TakesPointer(const GameObject& o, Vec2 world) {
+    if ((o.pointerRoles() & Component::kPointerTarget) == 0) {
+        return false;
+    }
     for (const auto& c : o.components()) {
-        if (c->enabled() && c->TakesPointerAt(world)) {
+        if (c->pointerRole() == Component::kPointerTarget && c->enabled() &&
+            c->TakesPointerAt(world)) {
             return true;
         }
     }
@@ -56,9 +60,11 @@ GameObject* Hit(const GameObject& o, Vec2 world) {
     if (!o.activeSelf()) {
         return nullptr;
     }
-    for (const auto& c : o.components()) {
-        if (c->PassesPointerThrough()) {
-            return nullptr;
+    if ((o.pointerRoles() & Component::kPointerGroup) != 0) {
+        for (const auto& c : o.components()) {
+            if (c->pointerRole() == Component::kPointerGroup && c->PassesPointerThrough()) {
+                return nullptr;
+            }
         }
     }
     const auto& children = o.children();

@@ -13,6 +13,7 @@ class Scene;
 // Colliders also take pointer events, below any picture drawn over them.
 class BoxCollider2D : public Behaviour<BoxCollider2D> {
   public:
+    BoxCollider2D() { pointerRole_ = kPointerTarget; }
     Vec2 boxSize{100.0f, 100.0f};
     Vec2 offset;
     bool receivesPointer = true;
