@@ -212,7 +212,7 @@ void GameObject::SetPosition(Vec2 world) {
 }
 
 Vec2 GameObject::lossyScale() const {
-    return LossyScale(NextLookEpoch());
+    return LossyScale(CurrentLook());
 }
 
 float GameObject::worldRotation() const {

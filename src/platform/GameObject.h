@@ -64,12 +64,25 @@ class GameObject {
 
     // --- transform ---
     Affine2 LocalMatrix() const { return Affine2::Trs(localPosition, localRotation, localScale); }
-    Affine2 LocalToWorld() const { return WorldMatrix(NextLookEpoch()); }
+    Affine2 LocalToWorld() const { return WorldMatrix(CurrentLook()); }
     // For a run of queries that change no transform (a ray query over every collider): one
     // epoch from NextLookEpoch() lets objects that share ancestors check them only once.
     const Affine2& WorldMatrix(uint64_t lookEpoch) const;
     Vec2 LossyScale(uint64_t lookEpoch) const;
     static uint64_t NextLookEpoch() { return ++lookEpoch_; }
+    // While one lives, every LocalToWorld and lossyScale shares one epoch: for a query that
+    // changes no transform but asks through interfaces that take none (the pointer hit test).
+    class SteadyLook {
+      public:
+        SteadyLook() : outer_(steadyLook_) { steadyLook_ = NextLookEpoch(); }
+        ~SteadyLook() { steadyLook_ = outer_; }
+        SteadyLook(const SteadyLook&) = delete;
+        SteadyLook& operator=(const SteadyLook&) = delete;
+
+      private:
+        uint64_t outer_;
+    };
+    static uint64_t CurrentLook() { return steadyLook_ != 0 ? steadyLook_ : NextLookEpoch(); }
     // Names the state of every transform this object's world matrix comes from: equal stamps,
     // equal matrices.
     uint64_t TransformStamp(uint64_t lookEpoch) const {
@@ -177,6 +190,7 @@ class GameObject {
         Vec2 lossyScale;
     };
     static inline uint64_t lookEpoch_ = 0;
+    static inline uint64_t steadyLook_ = 0;
     static inline uint64_t nextStamp_ = 0;
     mutable TransformCache transform_;
 

@@ -128,6 +128,8 @@ bool PointInRect(const GameObject& o, Vec2 world) {
 }
 
 GameObject* Input::RaycastTarget(Scene& scene, Vec2 point) {
+    // The hit test only looks: shared ancestors are checked once for the whole walk.
+    const GameObject::SteadyLook look;
     const auto& roots = scene.roots();
     for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
         if (GameObject* hit = Hit(**root, point)) {

@@ -19,8 +19,8 @@ Vec2 BoxCollider2D::WorldHalfExtents() const {
 }
 
 bool BoxCollider2D::ContainsPoint(Vec2 world) const {
-    const Vec2 c = WorldCenter();
-    const Vec2 h = WorldHalfExtents();
+    Vec2 c, h;
+    WorldBox(GameObject::CurrentLook(), c, h);
     return std::fabs(world.x - c.x) <= h.x && std::fabs(world.y - c.y) <= h.y;
 }
 
