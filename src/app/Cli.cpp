@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -15,9 +16,13 @@
 
 #include "app/FormatTool.h"
 #include "app/GameBinding.h"
+#include "app/LogLevel.h"
+#include "app/SaveTransferTool.h"
 #include "app/ScriptError.h"
 #include "app/ScriptRunner.h"
 #include "app/ScriptTool.h"
+#include "core/NumberSystem.h"
+#include "platform/DataFolder.h"
 #include "platform/Engine.h"
 
 #if defined(QUILLOW_HAS_DESKTOP) && __has_include("platform/desktop/DesktopGame.h")
@@ -59,6 +64,13 @@ const CLI::Validator kSeedText(
                                             std::to_string(UINT64_MAX);
     },
     "SEED");
+
+const CLI::Validator kLogLevelText(
+    [](const std::string& text) {
+        return ParseLogLevel(text) ? std::string()
+                                   : "the log level must be one of " + std::string(kLogLevelNames);
+    },
+    "LEVEL");
 
 #ifdef QUILLOW_HAS_DESKTOP_GAME
 // Reads "WxH" with both sides between 16 and 8192 pixels.
@@ -192,6 +204,26 @@ int RunCli(int argc, char** argv) {
         "format", "Print each amount as the game shows it: one decimal, a tab, two decimals");
     formatCommand->add_option("VALUE", formatValues,
                               "Amounts; none, or -, reads them from standard input, one a line");
+    std::string notation = "suffixes";
+    formatCommand
+        ->add_option("--notation", notation,
+                     "How amounts of 1000 and more are written: suffixes (1.35K, the default), "
+                     "scientific (1.35e3) or engineering (13.50e3)")
+        ->check(CLI::IsMember({"suffixes", "scientific", "engineering"}));
+
+    std::string transferDataDir;
+    std::string exportFile;
+    CLI::App* exportCommand = app.add_subcommand(
+        "export", "Write the whole save as one line of text, to move it to another machine");
+    exportCommand->add_option("FILE", exportFile, "The file to write (default: standard output)");
+    exportCommand->add_option("--data-dir", transferDataDir,
+                              "Folder of the save (default: the user's data folder)");
+    std::string importFile;
+    CLI::App* importCommand = app.add_subcommand(
+        "import", "Replace the save with an exported one, keeping the current save as a backup");
+    importCommand->add_option("FILE", importFile, "The exported save")->required();
+    importCommand->add_option("--data-dir", transferDataDir,
+                              "Folder of the save (default: the user's data folder)");
 
 #ifdef QUILLOW_HAS_DESKTOP_GAME
     std::string shotOut;
@@ -211,6 +243,20 @@ int RunCli(int argc, char** argv) {
                             "A configuration document the configuration server serves");
 #endif
 
+    std::optional<std::string> logLevel;
+    const auto addLogLevel = [&logLevel](CLI::App* command) {
+        command
+            ->add_option("--log-level", logLevel,
+                         "How much to log on standard error: " + std::string(kLogLevelNames) +
+                             " (default: $QUILLOW_LOG, else warn headless and info in the window)")
+            ->check(kLogLevelText);
+    };
+    addLogLevel(&app);
+    addLogLevel(scriptCommand);
+#ifdef QUILLOW_HAS_DESKTOP_GAME
+    addLogLevel(shotCommand);
+#endif
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -218,7 +264,15 @@ int RunCli(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
 
+    if (*exportCommand || *importCommand) {
+        const std::filesystem::path dir = transferDataDir.empty()
+                                              ? DataFolder::DefaultRoot()
+                                              : std::filesystem::path(transferDataDir);
+        return *exportCommand ? RunExportTool(dir, exportFile, std::cout, std::cerr)
+                              : RunImportTool(dir, importFile, std::cout, std::cerr);
+    }
     if (*formatCommand) {
+        NumberSystem::notation = *NumberSystem::NotationFromName(notation);
         std::ios::sync_with_stdio(false);
         return RunFormatTool(formatValues, std::cin, std::cout, std::cerr);
     }
@@ -226,7 +280,13 @@ int RunCli(int argc, char** argv) {
 #ifdef QUILLOW_HAS_DESKTOP_GAME
     headless = headless || shotCommand->parsed();
 #endif
-    LogToStandardError(headless ? spdlog::level::warn : spdlog::level::info);
+    try {
+        LogToStandardError(ChooseLogLevel(logLevel, std::getenv("QUILLOW_LOG"),
+                                          headless ? spdlog::level::warn : spdlog::level::info));
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "quillow: error: " << e.what() << '\n';
+        return 2;
+    }
     std::filesystem::path assets;
     try {
         assets = GameDataDir();

@@ -17,12 +17,18 @@ class AnimationCoinUp : public Behaviour<AnimationCoinUp> {
     Text* TextIncome = nullptr;
     Image* ImageCoin = nullptr;
     float boxSpeedMove = 100.0f;
+    // How far the label rises, in its parent's units; a creator under a stretched parent shrinks
+    // it.
+    float riseDistance = 50.0f;
     Text* textValueCoin = nullptr;
     // The profit multiplier, shown while it is above 1.
     Text* textValueCoinX3 = nullptr;
     Vec2 pointUp;
 
     void Destroy();
+    // Moves the label sideways, if need be, so that its coin and amount stay whole on the canvas:
+    // a label over the field's edge column or a visitor at the screen's side would be cut off.
+    void KeepOnCanvas();
 
     void Start() override;
     void RemapReferences(const CloneMap& map) override;

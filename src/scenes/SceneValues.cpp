@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/JsonDepth.h"
+
 namespace quillow {
 
 SceneValues SceneValues::Load(const std::filesystem::path& file) {
@@ -16,6 +18,10 @@ SceneValues SceneValues::Load(const std::filesystem::path& file) {
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (JsonNestsTooDeep(text.str())) {
+        throw std::runtime_error("scene values: " + file.string() + " nests deeper than " +
+                                 std::to_string(kMaxJsonDepth) + " levels");
+    }
     nlohmann::json root;
     try {
         root = nlohmann::json::parse(text.str());

@@ -85,7 +85,7 @@ void StatisticsManager::Load() {
         }
         const std::string text = prefs.GetString(key);
         double value = 0.0;
-        if (!NumberSystem::TryParseGeneral(text, value)) {
+        if (!NumberSystem::TryParseStored(text, value)) {
             spdlog::warn("statistics: stored \"{}\" is not a number (\"{}\"); it counts from 0",
                          key, text);
         } else if (!std::isfinite(value)) {
@@ -103,7 +103,7 @@ void StatisticsManager::Load() {
 void StatisticsManager::Save() {
     PrefStore& prefs = *platform().prefs;
     for (const Entry& entry : Entries) {
-        prefs.SetString(KeyOf(entry.Name), NumberSystem::GeneralFormat(entry.Value));
+        prefs.SetString(KeyOf(entry.Name), NumberSystem::StoredFormat(entry.Value));
     }
 }
 
@@ -122,7 +122,7 @@ void StatisticsManager::Initialize() {
         if (text == nullptr) {
             throw std::logic_error("scene set-up: the statistics entry template has no label");
         }
-        text->text = Entries[i].Name + ": 0";
+        text->text = Entries[i].Shown() + ": 0";
         Entries[i].Text = text;
     }
     isInitialized = true;
@@ -131,8 +131,14 @@ void StatisticsManager::Initialize() {
 void StatisticsManager::UpdateView() {
     for (const Entry& entry : Entries) {
         if (entry.Text != nullptr) {
-            entry.Text->text = entry.Name + ": " + FormatValue(entry);
+            entry.Text->text = entry.Shown() + ": " + FormatValue(entry);
         }
+    }
+}
+
+void StatisticsManager::OnApplicationPause(bool paused) {
+    if (paused && state().started) {
+        Save();
     }
 }
 

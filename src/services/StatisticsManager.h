@@ -10,16 +10,20 @@ namespace quillow {
 class GameObject;
 class Text;
 
-// The player's lifetime counters, added to by name from anywhere in the game, stored at quit and
-// listed in the statistics panel.
+// The player's lifetime counters, added to by name from anywhere in the game, stored at pause and
+// at quit and listed in the statistics panel.
 class StatisticsManager : public Behaviour<StatisticsManager> {
   public:
     struct Entry {
         enum class View : int32_t { Int = 0, Currency = 1, Seconds = 2 };
         std::string Name;
+        // The name on screen where it differs from `Name`, which stays the counter's key.
+        std::string Caption;
         double Value = 0.0;
         View view = View::Int;
         quillow::Text* Text = nullptr;
+
+        const std::string& Shown() const { return Caption.empty() ? Name : Caption; }
     };
 
     static inline StatisticsManager* Instance = nullptr;
@@ -54,6 +58,9 @@ class StatisticsManager : public Behaviour<StatisticsManager> {
     void Awake() override { Instance = this; }
     void Start() override { Load(); }
     void OnApplicationQuit() override { Save(); }
+    // A paused game may be ended without a quit (a phone reclaims it, a desktop loses power), so
+    // the counters are stored then too; not before they were loaded, which would store zeros.
+    void OnApplicationPause(bool paused) override;
     // A world switch rebuilds this component from the store, so the run's counts are stored first;
     // not before they were loaded (that would store zeros), nor into an emptied store (the player
     // erased the save, which must stay erased).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Lvl.h"
@@ -73,10 +74,20 @@ TEST_F(BehaviorBankerTest, PaysOnArrivingAtTheThirdWaypointOncePerLapWithNoExper
     const auto labels = Labels();
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0]->TextIncome->text, "+75");
-    EXPECT_EQ(labels[0]->gameObject->localPosition, BehaviorBanker::kLabelPosition);
+    // Facing down the pay leg, his (110, -50) is 110 canvas units inside the route and 50 above.
+    const Vec2 stretch = Find("BankerRoute").localScale;
+    GameObject* label = labels[0]->gameObject;
+    const Vec2 shown = label->localPosition - banker.points[2];
+    EXPECT_NEAR(shown.x * stretch.x, -110.0f, 1e-3f);
+    EXPECT_NEAR(shown.y * stretch.y, 50.0f, 1e-3f);
+    EXPECT_NEAR(label->localScale.x * stretch.x, 1.0f, 1e-6f) << "the label keeps its own size";
     EXPECT_NEAR(Facing(banker).x, -1.0f, 1e-5f);
     host.Frame();
-    EXPECT_FALSE(labels[0]->gameObject->Find("textValueCoinX3")->GetComponent<Text>()->enabled());
+    EXPECT_FALSE(label->Find("textValueCoinX3")->GetComponent<Text>()->enabled());
+    host.RunSeconds(0.6);
+    const Vec2 rise = label->localPosition - banker.points[2] - shown;
+    EXPECT_NEAR(rise.y * stretch.y, 50.0f, 1e-3f) << "rises 50 canvas units";
+    EXPECT_NEAR(rise.x, 0.0f, 1e-6f);
 
     // Walking away from the pay point pays nothing more; the next lap (about 15 s) pays again.
     host.RunSeconds(2.0);
@@ -96,6 +107,26 @@ TEST_F(BehaviorBankerTest, TheRouteIsAClosedRectangleWalkedInOrder) {
         }
     }
     EXPECT_EQ(stages, (std::vector<int>{2, 3, 4, 5, 1, 2}));
+}
+
+// Side-on like every other figure: upright on every leg, facing right along the top and left along
+// the bottom, and keeping the facing of the last leg across while he walks up or down.
+TEST_F(BehaviorBankerTest, TheFigureStaysUprightAndFacesTheWayHeWalksAcross) {
+    BehaviorBanker& banker = Ready(100.0f, 1.0);
+    const GameObject& figure = Find("BankerFigure");
+    const Animator& animator = *figure.GetComponent<Animator>();
+    std::vector<std::pair<int, float>> facings;
+    for (int i = 0; i < 60 * 16; ++i) {
+        host.Frame();
+        EXPECT_EQ(figure.localRotation, 0.0f);
+        EXPECT_EQ(figure.position(), banker.gameObject->position());
+        const std::pair<int, float> now{banker.stage(), animator.GetFloat("X")};
+        if (facings.empty() || facings.back() != now) {
+            facings.push_back(now);
+        }
+    }
+    EXPECT_EQ(facings, (std::vector<std::pair<int, float>>{
+                           {2, 1.0f}, {3, 1.0f}, {4, -1.0f}, {5, -1.0f}, {1, -1.0f}, {2, 1.0f}}));
 }
 
 TEST_F(BehaviorBankerTest, AZeroProfitShowsAZeroLabelAndLeavesTheBalance) {

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/JsonDepth.h"
+
 namespace quillow {
 
 namespace {
@@ -30,6 +32,10 @@ std::optional<std::string> CurlRemoteConfig::LoadSettings(const std::filesystem:
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (JsonNestsTooDeep(text.str())) {
+        return "remote configuration settings: " + file.string() + " nests deeper than " +
+               std::to_string(kMaxJsonDepth) + " levels";
+    }
     const auto root = nlohmann::json::parse(text.str(), nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         return "remote configuration settings: " + file.string() + " is not a JSON object";

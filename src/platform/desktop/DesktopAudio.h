@@ -33,6 +33,8 @@ class DesktopAudio : public AudioOutput {
     bool OpenDevice();
     // Stops or restarts the device while the application is paused.
     void SetDevicePaused(bool paused);
+    bool deviceOpen() const { return device_.IsOpen(); }
+    bool devicePaused() const { return device_.IsPaused(); }
     // Starts a loop that waited for its clip; call once a frame.
     void Update();
     // Blocks until every clip has been synthesised (tests, benchmarks).

@@ -214,6 +214,7 @@ std::optional<std::string> DesktopHost::Open() {
     platform_.attributionAnalytics = attributionAnalytics_.get();
     platform_.notifications = notifications_.get();
     platform_.shareSheet = &shareSheet_;
+    platform_.clipboard = &clipboard_;
     platform_.haptics = &haptics_;
     platform_.urlOpener = &urlOpener_;
     platform_.appStore = &appStore_;
@@ -328,6 +329,11 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
         }
         case SDL_KEYDOWN:
             if (event.key.repeat == 0) {
+                if (event.key.keysym.sym == SDLK_F11) {
+                    ToggleFullscreen();
+                } else if (event.key.keysym.sym == SDLK_m) {
+                    ToggleMute();
+                }
                 const int key = MapKey(event.key.keysym.sym);
                 if (key >= 0) {
                     input.QueueKeyDown(key);
@@ -339,12 +345,27 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
     }
 }
 
+void DesktopHost::ToggleMute() {
+    muted_ = !muted_;
+    audio_->SetDevicePaused(paused_ || muted_);
+}
+
+void DesktopHost::ToggleFullscreen() {
+    const bool wanted = !fullscreen_;
+    if (window_ != nullptr &&
+        SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        spdlog::warn("full screen: {}", SDL_GetError());
+        return;
+    }
+    fullscreen_ = wanted;
+}
+
 void DesktopHost::SetPaused(bool paused) {
     if (paused == paused_ || quitDelivered_) {
         return;
     }
     paused_ = paused;
-    audio_->SetDevicePaused(paused);
+    audio_->SetDevicePaused(paused || muted_);
     engine_->ApplicationPause(paused);
 }
 

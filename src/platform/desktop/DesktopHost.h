@@ -63,6 +63,12 @@ class DesktopHost {
     void Soak(int frames);
 
     bool paused() const { return paused_; }
+    // M: the game's sound off or back on, for this run.
+    bool muted() const { return muted_; }
+    void ToggleMute();
+    // F11: the window fills the screen or goes back to its size.
+    bool fullscreen() const { return fullscreen_; }
+    void ToggleFullscreen();
     bool quitting() const { return quitting_; }
     // The window's letterbox in window coordinates (those of mouse events).
     Letterbox WindowLetterbox() const;
@@ -92,6 +98,7 @@ class DesktopHost {
     LogHaptics haptics_;
     XdgUrlOpener urlOpener_;
     DesktopShareSheet shareSheet_{urlOpener_};
+    SdlClipboard clipboard_;
     DesktopAppStore appStore_{urlOpener_};
     SdlDeviceInfo deviceInfo_{nullptr};
     std::unique_ptr<FunctionScreenCapture> screenCapture_;
@@ -107,6 +114,8 @@ class DesktopHost {
     std::unique_ptr<CameraEffects> effects_;
     bool vsync_ = false;
     bool paused_ = false;
+    bool muted_ = false;
+    bool fullscreen_ = false;
     bool quitting_ = false;
     bool quitDelivered_ = false;
     SDL_FingerID finger_ = 0;

@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/JsonDepth.h"
+
 extern char** environ;
 
 namespace quillow {
@@ -68,6 +70,13 @@ ReminderFile::ReminderFile(const DataFolder& files, const Clock& clock)
     // Reminders written by an earlier run stay listed until the game cancels them.
     auto bytes = files_.Read(kFileName);
     if (!bytes) {
+        return;
+    }
+    if (JsonNestsTooDeep(*bytes)) {
+        spdlog::warn(
+            "ignoring a damaged {} (it nests deeper than {} levels); it is replaced at "
+            "the next change",
+            kFileName, kMaxJsonDepth);
         return;
     }
     try {
@@ -130,6 +139,23 @@ void ReminderFile::Save() const {
     }
     const nlohmann::json doc = {{"reminders", list}};
     files_.Write(kFileName, doc.dump(2) + "\n");
+}
+
+bool SdlClipboard::SetText(const std::string& text) {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string SdlClipboard::GetText() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_HasClipboardText() != SDL_TRUE) {
+        return {};
+    }
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) {
+        return {};
+    }
+    std::string copy(text);
+    SDL_free(text);
+    return copy;
 }
 
 void DesktopShareSheet::Share(const std::string& filePath, const std::string& subject,

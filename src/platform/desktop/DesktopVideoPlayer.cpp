@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/GameObject.h"
+#include "platform/JsonDepth.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "platform/desktop/SceneRenderer.h"
@@ -84,6 +85,10 @@ std::optional<std::string> DesktopVideoPlayer::LoadSettings(const std::filesyste
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (JsonNestsTooDeep(text.str())) {
+        return "video player settings: " + file.string() + " nests deeper than " +
+               std::to_string(kMaxJsonDepth) + " levels";
+    }
     nlohmann::json root;
     try {
         root = nlohmann::json::parse(text.str());
