@@ -6,6 +6,7 @@
 
 #include "app/NumberText.h"
 #include "core/NiceCurrencyFormat.h"
+#include "core/NumberSystem.h"
 
 namespace quillow {
 
@@ -105,8 +106,15 @@ int RunFormatTool(const std::vector<std::string>& values, std::istream& in, std:
     }
     std::string text;
     text.reserve(numbers.size() * 16);
+    const bool suffixes = NumberSystem::notation == NumberSystem::Notation::Suffixes;
     for (double number : numbers) {
-        NiceCurrencyFormat::AppendBoth(number, text);
+        if (suffixes) {
+            NiceCurrencyFormat::AppendBoth(number, text);
+        } else {
+            text += NumberSystem::Output(number);
+            text += '\t';
+            text += NumberSystem::OutputTwoNumbers(number);
+        }
         text += '\n';
     }
     out << text << std::flush;
