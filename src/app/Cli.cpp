@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +120,11 @@ int RunShot(const std::filesystem::path& assets, const std::string& out,
             std::cerr << "quillow shot: error: " << error << '\n';
             return 2;
         }
+        if (!session.Finish()) {
+            std::cerr << "quillow shot: error: the game's progress was not saved: "
+                      << session.SaveProblem() << '\n';
+            return kExitSaveFailed;
+        }
         return 0;
     } catch (const ExpectFailure& e) {
         std::cerr << e.what() << '\n';
@@ -167,6 +173,9 @@ int Play(const std::filesystem::path& assets, const std::string& dataDir,
 }  // namespace
 
 int RunCli(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write then fails like any other, and the game says so
+    // and keeps the player's data, instead of the process being killed mid-save.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"Quillow, an idle farming game. With no command it opens the game's window.",
                  "quillow"};
     app.require_subcommand(0, 1);
@@ -207,8 +216,8 @@ int RunCli(int argc, char** argv) {
     std::string notation = "suffixes";
     formatCommand
         ->add_option("--notation", notation,
-                     "How amounts of 1000 and more are written: suffixes (1.35K, the default), "
-                     "scientific (1.35e3) or engineering (13.50e3)")
+                     "How amounts of 1000 and more are written: suffixes (12.35K, the default), "
+                     "scientific (1.23e4) or engineering (12.35e3)")
         ->check(CLI::IsMember({"suffixes", "scientific", "engineering"}));
 
     std::string transferDataDir;

@@ -9,6 +9,8 @@
 #include "persistence/SaveTransfer.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
+#include "platform/SafeFile.h"
+#include "platform/SaveLock.h"
 #include "platform/SqlitePrefStore.h"
 
 namespace quillow {
@@ -43,14 +45,13 @@ bool ReadSaveFile(const std::string& file, std::string& text, std::ostream& err)
             << "\" is too large to be a save (a save holds at most 1 MiB)\n";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    if (!in.good() && !in.eof()) {
+    // Read without blocking and within the cap even if the name was swapped since the check.
+    auto bytes = ReadRegularFile(file, kMaxFileBytes);
+    if (!bytes) {
         err << "quillow import: error: \"" << file << "\" could not be read\n";
         return false;
     }
-    text = whole.str();
+    text = std::move(*bytes);
     return true;
 }
 
@@ -58,6 +59,21 @@ bool ReadSaveFile(const std::string& file, std::string& text, std::ostream& err)
 
 int RunExportTool(const std::filesystem::path& dataDir, const std::string& file, std::ostream& out,
                   std::ostream& err) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(dataDir / "prefs.db", ec)) {
+        err << "quillow export: error: there is no save in " << dataDir.string() << '\n';
+        return 1;
+    }
+    const bool toFile = !file.empty() && file != "-";
+    if (toFile) {
+        const auto kind = std::filesystem::symlink_status(file, ec).type();
+        if (kind != std::filesystem::file_type::not_found &&
+            kind != std::filesystem::file_type::regular) {
+            err << "quillow export: error: \"" << file
+                << "\" is not a plain file; name a new file or an old save to replace\n";
+            return 1;
+        }
+    }
     const auto store = OpenStore(dataDir, err);
     if (!store) {
         return 1;
@@ -68,7 +84,7 @@ int RunExportTool(const std::filesystem::path& dataDir, const std::string& file,
         err << "quillow export: error: " << error << '\n';
         return 1;
     }
-    if (file.empty() || file == "-") {
+    if (!toFile) {
         out << *text << '\n';
         out.flush();
         return out.good() ? 0 : 1;
@@ -92,6 +108,13 @@ int RunImportTool(const std::filesystem::path& dataDir, const std::string& file,
     SaveTransfer::Parsed parsed = SaveTransfer::Parse(text);
     if (!parsed.ok()) {
         err << "quillow import: error: " << parsed.error << " Nothing was changed.\n";
+        return 1;
+    }
+    // A running game keeps the save in memory and would write its own over the import.
+    const auto lock = SaveLock::TryTake(dataDir);
+    if (!lock) {
+        err << "quillow import: error: Quillow is playing on the save in " << dataDir.string()
+            << "; quit the game first. Nothing was changed.\n";
         return 1;
     }
     const auto store = OpenStore(dataDir, err);

@@ -228,15 +228,23 @@ std::optional<std::string> SaveTransfer::Export(const PrefStore& store, std::str
         }
         return std::nullopt;
     }
-    const std::vector<unsigned char> packed = Compress(text);
-    if (packed.empty()) {
+    std::string line = Encode(text);
+    if (line.empty()) {
         if (error != nullptr) {
             *error = "The save could not be compressed.";
         }
         return std::nullopt;
     }
+    return line;
+}
+
+std::string SaveTransfer::Encode(const std::string& document) {
+    const std::vector<unsigned char> packed = Compress(document);
+    if (packed.empty()) {
+        return {};
+    }
     return std::string(kTag) + std::to_string(kVersion) + ":" + Base64Encode(packed) + ":" +
-           Hex(Checksum(text));
+           Hex(Checksum(document));
 }
 
 SaveTransfer::Parsed SaveTransfer::Parse(std::string_view raw) {
@@ -311,9 +319,15 @@ SaveTransfer::Parsed SaveTransfer::Parse(std::string_view raw) {
         const std::string& kindName = entry.begin().key();
         const json& value = entry.begin().value();
         std::optional<PrefValue> stored;
-        if (kindName == "int" && value.is_number_integer() &&
-            value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-            value.get<int64_t>() <= std::numeric_limits<int32_t>::max()) {
+        // An unsigned number past the signed range would wrap if read as a signed one.
+        const bool inRange =
+            value.is_number_unsigned()
+                ? value.get<uint64_t>() <=
+                      static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                : value.is_number_integer() &&
+                      value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                      value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+        if (kindName == "int" && inRange) {
             stored = static_cast<int32_t>(value.get<int64_t>());
         } else if (kindName == "float" && value.is_number() && std::isfinite(value.get<double>()) &&
                    std::fabs(value.get<double>()) <= std::numeric_limits<float>::max()) {
@@ -365,7 +379,11 @@ std::optional<std::filesystem::path> SaveTransfer::Backup(const PrefStore& store
     if (!text) {
         return std::nullopt;
     }
-    const std::string name = "save-backup-" + stamp + ".txt";
+    // Two imports within a second each keep their own backup.
+    std::string name = "save-backup-" + stamp + ".txt";
+    for (int n = 2; folder.Exists(name); ++n) {
+        name = "save-backup-" + stamp + "-" + std::to_string(n) + ".txt";
+    }
     if (!folder.Write(name, *text + "\n")) {
         if (error != nullptr) {
             *error = "The current save could not be backed up in " + folder.root().string() +

@@ -34,6 +34,8 @@ class SaveTransfer {
     // The line for every entry of `store`; nullopt with `error` set when an entry cannot be
     // written (a text that is not UTF-8).
     static std::optional<std::string> Export(const PrefStore& store, std::string* error);
+    // The line for a JSON document as Export writes it: tag, packed document, checksum.
+    static std::string Encode(const std::string& document);
     // Reads a line made by Export (surrounding white space allowed). Refused: a text that is
     // damaged, from a newer version, too large, or that holds a value of the wrong kind for a key
     // the game uses.

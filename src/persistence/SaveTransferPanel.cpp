@@ -41,8 +41,11 @@ void SaveTransferPanel::OnClick_Export() {
     }
     const bool copied = p.clipboard != nullptr && p.clipboard->SetText(*text);
     const bool written = p.files != nullptr && p.files->Write(kExportFile, *text + "\n");
-    const std::string where =
-        p.files != nullptr ? (p.files->root() / kExportFile).string() : std::string(kExportFile);
+    if (written) {
+        spdlog::info("save export: written to {}", (p.files->root() / kExportFile).string());
+    }
+    // File names only: a whole path is one long word that no line of the panel can hold.
+    const std::string where = std::string(kExportFile) + " in the data folder";
     if (copied && written) {
         Say("Your save is on the clipboard and in " + where);
     } else if (written) {
@@ -83,8 +86,8 @@ void SaveTransferPanel::Import(const std::string& text) {
     }
     spdlog::info("save import: the previous save is kept in {}", backup->string());
     SaveTransfer::pendingImport = std::move(parsed.entries);
-    SaveTransfer::pendingNotice =
-        "Save imported. Your previous save is kept in " + backup->string();
+    SaveTransfer::pendingNotice = "Save imported. Your previous save is kept as " +
+                                  backup->filename().string() + " in the data folder.";
     // The new scene sets the world index: the rest of this frame still plays the world it is in.
     engine().LoadScene("Factory0");
 }

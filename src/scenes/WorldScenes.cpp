@@ -560,12 +560,15 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             // An imported save lands here, after the old scene has written its last and before
             // anything of the new one reads: the new scene starts on it as after a cold start.
             if (SaveTransfer::pendingImport) {
+                std::string notice = std::move(SaveTransfer::pendingNotice);
                 if (!SaveTransfer::ApplyPendingImport(*scene.engine().platform().prefs)) {
                     spdlog::error(
                         "save import: the store did not take the import yet; it is "
                         "kept in memory and tried again at the next save");
+                    notice =
+                        "The imported save could not be stored yet: it plays from memory "
+                        "and is stored with the next save that succeeds.";
                 }
-                std::string notice = std::move(SaveTransfer::pendingNotice);
                 ResetGameStatics();
                 SaveTransfer::pendingNotice = std::move(notice);
             }

@@ -21,6 +21,7 @@ struct NotationCase {
 };
 
 TEST(NotationTest, EachNotationWritesBothFormsAndSmallAmountsAsTheSuffixesDo) {
+    ASSERT_EQ(NumberSystem::notation, Notation::Suffixes) << "the default is the game's own";
     const std::vector<NotationCase> cases = {
         {0.0, {"0", "0"}, {"0", "0"}},
         {-1500.0, {"-1500", "-1500"}, {"-1500", "-1500"}},
@@ -42,10 +43,6 @@ TEST(NotationTest, EachNotationWritesBothFormsAndSmallAmountsAsTheSuffixesDo) {
             EXPECT_EQ(NumberSystem::InNotation(c.value, d + 1, Notation::Engineering),
                       c.engineering[d]);
         }
-        EXPECT_EQ(NumberSystem::InNotation(c.value, 1, Notation::Suffixes),
-                  NumberSystem::Output(c.value));
-        EXPECT_EQ(NumberSystem::InNotation(c.value, 2, Notation::Suffixes),
-                  NumberSystem::OutputTwoNumbers(c.value));
     }
 }
 

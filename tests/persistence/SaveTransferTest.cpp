@@ -18,6 +18,7 @@
 #include "core/NumberSystem.h"
 #include "persistence/SaveManager.h"
 #include "persistence/SaveTransfer.h"
+#include "platform/SaveLock.h"
 #include "platform/SqlitePrefStore.h"
 #include "services/StatisticsManager.h"
 
@@ -152,10 +153,33 @@ TEST_F(SaveTransferTest, AnImportKeepsTheCurrentSaveAsABackupThatImportsBack) {
         }
     }
     ASSERT_EQ(backups.size(), 1u);
-    EXPECT_NE(Status().find(backups[0].string()), std::string::npos) << Status();
+    EXPECT_NE(Status().find(backups[0].filename().string()), std::string::npos) << Status();
     const SaveTransfer::Parsed kept = SaveTransfer::Parse(ReadWhole(backups[0]));
     ASSERT_TRUE(kept.ok()) << kept.error;
     EXPECT_EQ(kept.entries, mine);
+}
+
+TEST_F(SaveTransferTest, TwoImportsInOneSecondEachKeepTheirOwnBackup) {
+    Play(0);
+    const Entries farm = host.prefs().Entries();
+    MemoryPrefStore other;
+    other.SetString("0Coins", "5");
+    host.clipboard.text = *SaveTransfer::Export(other, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        OpenSettings();
+        host.Tap(Find("PanelSettings/Window/ButtonImport"));
+        host.Frame();
+    }
+    std::vector<Entries> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+        if (entry.path().filename().string().rfind("save-backup-", 0) == 0) {
+            const SaveTransfer::Parsed parsed = SaveTransfer::Parse(ReadWhole(entry.path()));
+            ASSERT_TRUE(parsed.ok()) << parsed.error;
+            kept.push_back(parsed.entries);
+        }
+    }
+    ASSERT_EQ(kept.size(), 2u) << "the clock stood still between the imports";
+    EXPECT_TRUE(kept[0] == farm || kept[1] == farm) << "the farm played is among the backups";
 }
 
 TEST_F(SaveTransferTest, ARefusedTextSaysWhyAndChangesNothing) {
@@ -220,8 +244,11 @@ TEST_F(SaveTransferFileTest, EveryRefusedTextLeavesTheStoreByteForByte) {
         std::string text;
         const char* says;
     };
+    const std::string unsignedLevel =
+        SaveTransfer::Encode(R"({"entries":{"0Lvl":{"int":18446744073709551615}},"version":1})");
     const std::vector<Case> cases = {
         {"empty", "", "not a Quillow save"},
+        {"a level past the whole numbers a store keeps", unsignedLevel, "not a whole Quillow save"},
         {"not a save", "{\"0Coins\": \"1e9\"}", "not a Quillow save"},
         {"cut short", good.substr(0, good.size() / 2), "not a whole Quillow save"},
         {"a changed letter", flipped, "not a whole Quillow save"},
@@ -245,6 +272,31 @@ TEST_F(SaveTransferFileTest, EveryRefusedTextLeavesTheStoreByteForByte) {
     EXPECT_EQ(Import(good), 0) << last.err;
 }
 
+TEST_F(SaveTransferFileTest, AnImportUnderARunningGameOrFromNoSaveIsRefused) {
+    {
+        const auto game = SaveLock::TryTake(folder.path);
+        ASSERT_TRUE(game);
+        EXPECT_EQ(Import(good), 1);
+        EXPECT_NE(last.err.find("quit the game first"), std::string::npos) << last.err;
+        EXPECT_EQ(ReadWhole(folder.path / "prefs.db"), store);
+    }
+    EXPECT_EQ(Import(good), 0) << "the game let go of it: " << last.err;
+
+    const auto none = RunQuillow({"export", "--data-dir", (folder.path / "typo").string()});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("there is no save"), std::string::npos) << none.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "typo" / "prefs.db"));
+
+    std::ofstream(folder.path / "real.txt") << "mine";
+    std::filesystem::create_symlink(folder.path / "real.txt", folder.path / "link.txt");
+    const auto linked = RunQuillow(
+        {"export", (folder.path / "link.txt").string(), "--data-dir", folder.path.string()});
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_NE(linked.err.find("not a plain file"), std::string::npos) << linked.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path / "link.txt"));
+    EXPECT_EQ(ReadWhole(folder.path / "real.txt"), "mine");
+}
+
 // A kill at any moment of an import leaves one whole save: the one before or the one imported.
 TEST_F(SaveTransferFileTest, AnImportKilledHalfWayLeavesTheOldSaveOrTheNewOneWhole) {
     MemoryPrefStore other;
@@ -261,7 +313,19 @@ TEST_F(SaveTransferFileTest, AnImportKilledHalfWayLeavesTheOldSaveOrTheNewOneWho
         old = opened.store->Entries();
     }
     const Entries imported = other.Entries();
-    for (int attempt = 0; attempt < 16; ++attempt) {
+    // The kills are spread over the time a whole import takes here, start to exit.
+    const auto started = std::chrono::steady_clock::now();
+    const auto timed = RunQuillow(
+        {"import", (folder.path / "other.txt").string(), "--data-dir", folder.path.string()});
+    ASSERT_EQ(timed.status, 0) << timed.err;
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    {
+        auto opened = SqlitePrefStore::Open(folder.path / "prefs.db");
+        ASSERT_TRUE(SaveTransfer::Replace(*opened.store, old));
+    }
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -269,7 +333,7 @@ TEST_F(SaveTransferFileTest, AnImportKilledHalfWayLeavesTheOldSaveOrTheNewOneWho
                     "--data-dir", folder.path.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(1500 * attempt));
+        std::this_thread::sleep_for(whole * attempt / kAttempts);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);

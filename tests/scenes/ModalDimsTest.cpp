@@ -107,9 +107,8 @@ TEST_F(ModalDimsTest, EscapeClosesTheTopmostPanelThroughItsCloseControlOnly) {
     EXPECT_FALSE(Find("PanelStatistics").activeSelf());
     escape();
     EXPECT_TRUE(Find("PanelBonusLvlUp").activeSelf()) << "the level-up panel has no close control";
-    host.engine().input().QueueKeyDown('q');
-    host.Frame();
     Find("PanelSettings").SetActive(true);
+    host.engine().input().QueueKeyDown('q');
     host.Frame();
     EXPECT_TRUE(Find("PanelSettings").activeSelf()) << "other keys close nothing";
 }

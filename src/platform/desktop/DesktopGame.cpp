@@ -13,6 +13,7 @@
 
 #include "platform/AssetLocator.h"
 #include "platform/Engine.h"
+#include "platform/SafeFile.h"
 #include "platform/desktop/CameraEffects.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/SceneRenderer.h"
@@ -37,6 +38,16 @@ long PeakResidentKb() {
 
 }  // namespace
 
+void TellPlayer(const DesktopGameOptions& options, const std::string& message) {
+    std::fprintf(stderr, "quillow: %s\n", message.c_str());
+    if (options.showMessage) {
+        options.showMessage(message);
+        return;
+    }
+    // Without a display there is nowhere to show it; standard error has it already.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quillow", message.c_str(), nullptr);
+}
+
 int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(Engine&)>& setup) {
     int soakFrames = 0;
     if (const char* soak = std::getenv("QUILLOW_SOAK_FRAMES"); soak != nullptr && soak[0] != '\0') {
@@ -51,13 +62,13 @@ int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(E
     }
     DesktopHost host(options);
     if (auto error = host.Open()) {
-        std::fprintf(stderr, "quillow: %s\n", error->c_str());
+        TellPlayer(options, "The game cannot start: " + *error);
         return 1;
     }
     try {
         setup(host.engine());
         if (host.engine().scene() == nullptr) {
-            std::fprintf(stderr, "quillow: no scene was loaded at start\n");
+            TellPlayer(options, "The game cannot start: no scene was loaded");
             return 1;
         }
         if (soakFrames > 0) {
@@ -72,7 +83,7 @@ int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(E
         }
         return host.Run();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "quillow: %s\n", e.what());
+        TellPlayer(options, std::string("The game stopped: ") + e.what());
         return 1;
     }
 }
@@ -141,19 +152,14 @@ SDL_Surface* DrawScene(Engine& engine, const std::filesystem::path& assetsDir, i
 
 bool RenderSceneToPng(Engine& engine, const std::filesystem::path& assetsDir, int width, int height,
                       const std::filesystem::path& out, std::string* error) {
-    SDL_Surface* picture = DrawScene(engine, assetsDir, width, height, error);
-    if (picture == nullptr) {
+    const std::optional<RgbImage> picture =
+        RenderSceneToImage(engine, assetsDir, width, height, error);
+    if (!picture) {
         return false;
     }
-    const int rc = IMG_SavePNG(picture, out.c_str());
-    SDL_FreeSurface(picture);
-    if (rc != 0) {
-        if (error != nullptr) {
-            *error = "cannot write " + out.string() + ": " + IMG_GetError();
-        }
-        return false;
-    }
-    return true;
+    // Encoded whole in memory, then written with every write and the close checked, so a full
+    // disk leaves no cut-off picture under the name.
+    return WriteFileAtomically(out, EncodePng(*picture), error);
 }
 
 std::optional<RgbImage> RenderSceneToImage(Engine& engine, const std::filesystem::path& assetsDir,

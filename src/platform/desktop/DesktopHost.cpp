@@ -104,6 +104,13 @@ std::optional<std::string> DesktopHost::Open() {
     if (auto error = files_->Prepare()) {
         return *error;
     }
+    saveLock_ = SaveLock::TryTake(files_->root());
+    if (!saveLock_) {
+        spdlog::warn(
+            "another program holds the save in {}; two games on one save overwrite "
+            "each other's progress",
+            files_->root().string());
+    }
     auto opened = SqlitePrefStore::Open(files_->root() / "prefs.db");
     if (!opened.store) {
         return opened.error;
@@ -222,7 +229,28 @@ std::optional<std::string> DesktopHost::Open() {
     platform_.screenCapture = screenCapture_.get();
     platform_.remoteConfig = remoteConfig_.get();
     engine_ = std::make_unique<Engine>(platform_);
+    if (!store_->RecoveredFrom().empty()) {
+        // Told once: the damaged file is out of the way, so the next start opens cleanly.
+        engine_->notices().Show("recovered",
+                                "Your saved game was damaged, so a new farm has started. The old "
+                                "save was moved to " +
+                                    store_->RecoveredFrom().string(),
+                                engine_->time().unscaledTime, kRecoveredNoticeSeconds);
+    }
     return std::nullopt;
+}
+
+int DesktopHost::QuitStatus() {
+    Quit();
+    if (!store_ || !store_->Dirty()) {
+        return 0;
+    }
+    std::string notice = SaveFailureNotice(store_->LastFailure());
+    if (notice.empty()) {
+        notice = SaveFailureNotice(SaveFailure::Other);
+    }
+    TellPlayer(options_, notice + " (" + store_->LastFailureText() + ")");
+    return kExitSaveFailed;
 }
 
 Letterbox DesktopHost::WindowLetterbox() const {
@@ -253,6 +281,14 @@ bool DesktopHost::PumpEvents() {
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& event) {
+    // The window's own keys work during a video too.
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+        if (event.key.keysym.sym == SDLK_F11) {
+            ToggleFullscreen();
+        } else if (event.key.keysym.sym == SDLK_m) {
+            ToggleMute();
+        }
+    }
     if (videos_ != nullptr && videos_->HandleEvent(event, WindowLetterbox())) {
         return;
     }
@@ -329,11 +365,6 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
         }
         case SDL_KEYDOWN:
             if (event.key.repeat == 0) {
-                if (event.key.keysym.sym == SDLK_F11) {
-                    ToggleFullscreen();
-                } else if (event.key.keysym.sym == SDLK_m) {
-                    ToggleMute();
-                }
                 const int key = MapKey(event.key.keysym.sym);
                 if (key >= 0) {
                     input.QueueKeyDown(key);
@@ -427,7 +458,7 @@ int DesktopHost::Run() {
             }
         }
     }
-    return 0;
+    return QuitStatus();
 }
 
 void DesktopHost::Soak(int frames) {

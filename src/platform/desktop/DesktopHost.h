@@ -12,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
+#include "platform/SaveLock.h"
 #include "platform/SqlitePrefStore.h"
 #include "platform/desktop/CameraEffects.h"
 #include "platform/desktop/CurlRemoteConfig.h"
@@ -56,8 +57,11 @@ class DesktopHost {
     // Draws the scene and presents it.
     void Draw();
     // Plays until the window is closed: poll events, map input, Frame(min(real dt, 1/3)), draw,
-    // present (paced by vsync where the renderer has it).
+    // present (paced by vsync where the renderer has it). Returns QuitStatus().
     int Run();
+    // Delivers the quit (once) and gives the exit status: 0, or kExitSaveFailed, with the player
+    // told why, when the store still holds changes it could not write.
+    int QuitStatus();
     // Plays `frames` frames of 1/60 s unpaced, swiping across the field every two seconds through
     // the SDL event path.
     void Soak(int frames);
@@ -77,6 +81,8 @@ class DesktopHost {
 
     // Longest frame the game is ever given, so a stall never turns into a jump.
     static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
+    // How long the notice of a damaged save that was moved aside stays up.
+    static constexpr double kRecoveredNoticeSeconds = 20.0;
 
   private:
     void SetPaused(bool paused);
@@ -88,6 +94,7 @@ class DesktopHost {
     SystemClock clock_;
     Random random_;
     std::unique_ptr<DataFolder> files_;
+    std::unique_ptr<SaveLock> saveLock_;
     std::unique_ptr<SqlitePrefStore> store_;
     std::unique_ptr<DesktopAudio> audio_;
     std::unique_ptr<EventLogFile> eventLog_;
