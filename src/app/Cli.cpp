@@ -26,6 +26,7 @@
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/MessageText.h"
+#include "sim/SimulateCommand.h"
 
 #if defined(QUILLOW_HAS_DESKTOP) && __has_include("platform/desktop/DesktopGame.h")
 #include "platform/desktop/DesktopGame.h"
@@ -231,6 +232,8 @@ int RunCli(int argc, char** argv) {
         "--remote", script.remoteFile,
         "A configuration document the game's configuration server serves (default: offline)");
 
+    const SimulateCommand simulate(app);
+
     std::vector<std::string> formatValues;
     CLI::App* formatCommand = app.add_subcommand(
         "format", "Print each amount as the game shows it: one decimal, a tab, two decimals");
@@ -308,7 +311,7 @@ int RunCli(int argc, char** argv) {
         std::ios::sync_with_stdio(false);
         return RunFormatTool(formatValues, std::cin, std::cout, std::cerr);
     }
-    bool headless = scriptCommand->parsed();
+    bool headless = scriptCommand->parsed() || simulate.parsed();
 #ifdef QUILLOW_HAS_DESKTOP_GAME
     headless = headless || shotCommand->parsed();
 #endif
@@ -325,6 +328,9 @@ int RunCli(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cerr << "quillow: error: " << e.what() << '\n';
         return 2;
+    }
+    if (simulate.parsed()) {
+        return simulate.Run(QuillowGame(assets), std::cout, std::cerr);
     }
     if (*scriptCommand) {
         script.dataDir = scriptDataDir;
