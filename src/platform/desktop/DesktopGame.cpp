@@ -1,7 +1,6 @@
 #include "platform/desktop/DesktopGame.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -117,7 +116,6 @@ SDL_Surface* DrawScene(Engine& engine, const std::filesystem::path& assetsDir, i
         SDL_FreeSurface(surface);
         return fail(std::string("cannot draw into a picture: ") + SDL_GetError());
     }
-    IMG_Init(IMG_INIT_PNG);
     {
         SceneRenderer drawer(renderer, assets);
         CameraEffects effects(renderer);
@@ -141,15 +139,18 @@ SDL_Surface* DrawScene(Engine& engine, const std::filesystem::path& assetsDir, i
 
 bool RenderSceneToPng(Engine& engine, const std::filesystem::path& assetsDir, int width, int height,
                       const std::filesystem::path& out, std::string* error) {
-    SDL_Surface* picture = DrawScene(engine, assetsDir, width, height, error);
-    if (picture == nullptr) {
+    const std::optional<RgbImage> picture =
+        RenderSceneToImage(engine, assetsDir, width, height, error);
+    if (!picture) {
         return false;
     }
-    const int rc = IMG_SavePNG(picture, out.c_str());
-    SDL_FreeSurface(picture);
-    if (rc != 0) {
+    const std::string png = EncodePng(*picture);
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file.write(png.data(), static_cast<std::streamsize>(png.size()));
+    file.close();
+    if (png.empty() || !file) {
         if (error != nullptr) {
-            *error = "cannot write " + out.string() + ": " + IMG_GetError();
+            *error = "cannot write " + out.string();
         }
         return false;
     }
