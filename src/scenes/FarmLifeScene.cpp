@@ -1,6 +1,7 @@
 #include "scenes/FarmLifeScene.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 

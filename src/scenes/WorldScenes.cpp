@@ -1,5 +1,6 @@
 #include "scenes/WorldScenes.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
