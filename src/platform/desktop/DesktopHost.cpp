@@ -445,6 +445,9 @@ void DesktopHost::Soak(int frames) {
         }
         Step(1.0f / 60.0f);
         Draw();
+        if (frame == 0) {
+            firstSoakFrame_ = std::chrono::steady_clock::now();
+        }
     }
 }
 
