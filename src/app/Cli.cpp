@@ -7,8 +7,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,14 +18,24 @@
 #include "app/DesktopCommands.h"
 #include "app/FormatTool.h"
 #include "app/GameBinding.h"
+#include "app/LogLevel.h"
 #include "app/ScriptTool.h"
 
 namespace quillow {
 
-void LogToStandardError(bool quiet) {
+int LogToStandardError(const std::optional<std::string>& level, bool headless) {
+    spdlog::level::level_enum chosen;
+    try {
+        chosen = ChooseLogLevel(level, std::getenv("QUILLOW_LOG"),
+                                headless ? spdlog::level::warn : spdlog::level::info);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "quillow: error: " << e.what() << '\n';
+        return 2;
+    }
     auto logger = spdlog::stderr_color_mt("quillow");
-    logger->set_level(quiet ? spdlog::level::warn : spdlog::level::info);
+    logger->set_level(chosen);
     spdlog::set_default_logger(logger);
+    return 0;
 }
 
 namespace {
@@ -51,6 +63,13 @@ const CLI::Validator kSeedText(
                                             std::to_string(UINT64_MAX);
     },
     "SEED");
+
+const CLI::Validator kLogLevelText(
+    [](const std::string& text) {
+        return ParseLogLevel(text) ? std::string()
+                                   : "the log level must be one of " + std::string(kLogLevelNames);
+    },
+    "LEVEL");
 
 }  // namespace
 
@@ -108,6 +127,19 @@ int RunCli(int argc, char** argv) {
                             "A configuration document the configuration server serves");
 #endif
 
+    const auto addLogLevel = [&desktop](CLI::App* command) {
+        command
+            ->add_option("--log-level", desktop.logLevel,
+                         "How much to log on standard error: " + std::string(kLogLevelNames) +
+                             " (default: $QUILLOW_LOG, else warn headless and info in the window)")
+            ->check(kLogLevelText);
+    };
+    addLogLevel(&app);
+    addLogLevel(scriptCommand);
+#ifdef QUILLOW_HAS_DESKTOP
+    addLogLevel(shotCommand);
+#endif
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -120,7 +152,9 @@ int RunCli(int argc, char** argv) {
         return RunFormatTool(formatValues, std::cin, std::cout, std::cerr);
     }
     if (*scriptCommand) {
-        LogToStandardError(true);
+        if (const int status = LogToStandardError(desktop.logLevel, true); status != 0) {
+            return status;
+        }
         std::filesystem::path assets;
         try {
             assets = GameDataDir();

@@ -20,6 +20,8 @@ struct DesktopCommand {
     std::string dataDir;
     std::optional<uint64_t> seed;
     std::optional<std::string> configUrl;
+    // --log-level of any command, checked when parsed.
+    std::optional<std::string> logLevel;
 
     // Shot: the script run first and the picture it ends on.
     std::string out;
@@ -31,8 +33,9 @@ struct DesktopCommand {
 // process exit status as RunCli does.
 int RunDesktopCommand(const DesktopCommand& command, int argc, char** argv);
 
-// Log lines go to standard error, so that standard output carries only what a command prints;
-// `quiet` keeps only warnings and errors.
-void LogToStandardError(bool quiet);
+// Log lines go to standard error, so that standard output carries only what a command prints, at
+// the level chosen (see ChooseLogLevel; headless commands default to warnings). Returns 0, or 2
+// after naming a level that is not one.
+int LogToStandardError(const std::optional<std::string>& level, bool headless);
 
 }  // namespace quillow

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Lvl.h"
+#include "core/NumberSystem.h"
 #include "feedback/GameAnims.h"
 #include "panels/UIGetBonusCoins.h"
 #include "platform/Engine.h"
@@ -39,10 +40,19 @@ void UIStarsLvlUp::PunchStar() {
 }
 
 void UIStarsLvlUp::CountReward() {
-    if (animatedTextReward != nullptr) {
+    Text* freeText = uiGetBonusCoins->FreeButton;
+    // The count starts at 0 on the very frame the reward label appears, never on the final amount.
+    freeText->text = NumberSystem::Output(0.0);
+    if (animatedTextReward != nullptr && animatedTextReward != freeText) {
+        animatedTextReward->text = freeText->text;
+        animatedTextReward->SetEnabled(true);
+        // Built in the same frame with the same step, the two counts show the same value each
+        // frame.
+        GameAnims::lerpTextLabel(animatedTextReward, 0.0, uiGetBonusCoins->FreeCoins, 0.5f, {});
+    } else if (animatedTextReward != nullptr) {
         animatedTextReward->SetEnabled(true);
     }
-    GameAnims::lerpTextLabel(uiGetBonusCoins->FreeButton, 0.0, uiGetBonusCoins->FreeCoins, 0.5f,
+    GameAnims::lerpTextLabel(freeText, 0.0, uiGetBonusCoins->FreeCoins, 0.5f,
                              [this] { ShowCollectControls(); });
 }
 
@@ -57,6 +67,9 @@ void UIStarsLvlUp::OnDisable() {
     tweens.KillTarget(fillBarStars->gameObject);
     tweens.KillTarget(animatedStar->gameObject);
     tweens.KillTarget(uiGetBonusCoins->FreeButton->gameObject);
+    if (animatedTextReward != nullptr) {
+        tweens.KillTarget(animatedTextReward->gameObject);
+    }
     animatedStar->gameObject->localScale = {1.0f, 1.0f};
     fillBarStars->fillAmount = 0.0f;
     if (animatedTextReward != nullptr) {

@@ -57,13 +57,24 @@ void BehaviorBanker::Pay() {
     if (game != nullptr && game->AnimationPrefabCoinUp != nullptr) {
         GameObject* parent = gameObject->parent();
         GameObject* label = engine().Instantiate(*game->AnimationPrefabCoinUp, parent);
-        label->localPosition = kLabelPosition;
-        // The route's container may be stretched to fit the farm; the label keeps its own size.
+        // The route's container may be stretched to fit the farm; the label keeps its own size,
+        // stands beside the banker and rises in canvas units however the route is stretched.
+        Vec2 unstretch{1.0f, 1.0f};
         if (parent != nullptr && parent->localScale.x != 0.0f && parent->localScale.y != 0.0f) {
-            label->localScale = {1.0f / parent->localScale.x, 1.0f / parent->localScale.y};
+            unstretch = {1.0f / parent->localScale.x, 1.0f / parent->localScale.y};
         }
-        if (auto* coinUp = label->GetComponent<AnimationCoinUp>();
-            coinUp != nullptr && coinUp->TextIncome != nullptr) {
+        label->localScale = unstretch;
+        const float turn = gameObject->localRotation * std::numbers::pi_v<float> / 180.0f;
+        const Vec2 beside{kLabelPosition.x * std::cos(turn) - kLabelPosition.y * std::sin(turn),
+                          kLabelPosition.x * std::sin(turn) + kLabelPosition.y * std::cos(turn)};
+        label->localPosition =
+            gameObject->localPosition + Vec2{beside.x * unstretch.x, beside.y * unstretch.y};
+        auto* coinUp = label->GetComponent<AnimationCoinUp>();
+        if (coinUp != nullptr) {
+            coinUp->riseDistance *= unstretch.y;
+            coinUp->boxSpeedMove *= unstretch.y;
+        }
+        if (coinUp != nullptr && coinUp->TextIncome != nullptr) {
             std::string text = "+";
             text += NumberSystem::Output(Profit);
             coinUp->TextIncome->text = std::move(text);

@@ -29,6 +29,8 @@ class BehaviorBanker : public Behaviour<BehaviorBanker> {
     // Payments made since the scene started; not saved.
     int laps = 0;
 
+    // Where the pay label appears, in canvas units in the banker's own frame: facing down the
+    // route's pay leg, that is inside the route, just above him.
     static constexpr Vec2 kLabelPosition{110.0f, -50.0f};
 
     void Update() override;

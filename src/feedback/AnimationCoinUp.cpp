@@ -18,7 +18,7 @@ void AnimationCoinUp::RemapReferences(const CloneMap& map) {
 }
 
 void AnimationCoinUp::Start() {
-    pointUp = gameObject->localPosition + Vec2{0.0f, 50.0f};
+    pointUp = gameObject->localPosition + Vec2{0.0f, riseDistance};
     StartRoutine(Animate());
 }
 

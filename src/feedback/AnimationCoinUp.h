@@ -17,6 +17,9 @@ class AnimationCoinUp : public Behaviour<AnimationCoinUp> {
     Text* TextIncome = nullptr;
     Image* ImageCoin = nullptr;
     float boxSpeedMove = 100.0f;
+    // How far the label rises, in its parent's units; a creator under a stretched parent shrinks
+    // it.
+    float riseDistance = 50.0f;
     Text* textValueCoin = nullptr;
     // The profit multiplier, shown while it is above 1.
     Text* textValueCoinX3 = nullptr;

@@ -1,8 +1,5 @@
 #include "panels/QuillowTutorial.h"
 
-#include "core/GameManager.h"
-#include "core/Lvl.h"
-#include "core/UpdateData.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Platform.h"
@@ -18,35 +15,14 @@ void Show(GameObject* message, bool shown) {
 }
 }  // namespace
 
-bool QuillowTutorial::SaveHasProgress() {
-    if (GameManager::currentIndexWorld != 0) {
-        return true;
-    }
-    if (Lvl::In != nullptr && Lvl::In->CurrentLvl > 1) {
-        return true;
-    }
-    if (UpdateData::In != nullptr) {
-        for (const auto& [key, track] : UpdateData::In->Updates) {
-            if (track.CurrentUpdate > 0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 void QuillowTutorial::Store(int value) {
     step = value;
     platform().prefs->SetInt(kKey, value);
 }
 
 void QuillowTutorial::Start() {
-    PrefStore& prefs = *platform().prefs;
-    if (!prefs.HasKey(kKey) && SaveHasProgress()) {
-        Store(kDone);
-        return;
-    }
-    step = prefs.GetInt(kKey, 0);
+    // A missing key is a player who has not been welcomed yet, whatever else the save holds.
+    step = platform().prefs->GetInt(kKey, 0);
     if (step == 0) {
         Show(welcomeMessage, true);
     }

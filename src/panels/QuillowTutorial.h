@@ -32,9 +32,6 @@ class QuillowTutorial : public Behaviour<QuillowTutorial> {
     void Update() override;
 
   private:
-    // A save that already has progress but no tutorial key predates the tutorial: that player
-    // knows the game.
-    static bool SaveHasProgress();
     void Store(int value);
 };
 

@@ -59,6 +59,10 @@ void ShineWhileShown::OnEnable() {
     }
 }
 
+void ShineWhileShown::Start() {
+    OnEnable();
+}
+
 void ShineWhileShown::OnDisable() {
     if (ShiningManager::In != nullptr) {
         ShiningManager::In->StopShine(shine);

@@ -40,6 +40,9 @@ class ShineWhileShown : public Behaviour<ShineWhileShown> {
     Shine shine = Shine::MessageUs;
 
     void OnEnable() override;
+    // An object shown during the scene's own creation steps, before the manager is published,
+    // asks again on its first frame.
+    void Start() override;
     void OnDisable() override;
 };
 

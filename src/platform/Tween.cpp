@@ -72,6 +72,29 @@ void Tween::Goto(float time) {
     }
 }
 
+float PunchWave(float progress, int vibrato, float elasticity) {
+    if (!(progress > 0.0f) || progress >= 1.0f) {
+        return 0.0f;
+    }
+    const float exponent = 1.0f + std::max(0.0f, 1.0f - elasticity);
+    const int segments = std::max(2, vibrato + 1);
+    const float at = progress * static_cast<float>(segments);
+    const int k = std::min(segments - 1, static_cast<int>(at));
+    // The swing's turning points sit on the segment ends, alternating in sign and shrinking; the
+    // start and the end rest on 0.
+    const auto peak = [segments, exponent](int i) {
+        if (i <= 0 || i >= segments) {
+            return 0.0f;
+        }
+        const float sign = i % 2 == 1 ? 1.0f : -1.0f;
+        return sign *
+               std::pow(1.0f - static_cast<float>(i) / static_cast<float>(segments), exponent);
+    };
+    const float t = at - static_cast<float>(k);
+    const float blend = 0.5f - 0.5f * std::cos(t * 3.14159265f);
+    return peak(k) + (peak(k + 1) - peak(k)) * blend;
+}
+
 // --- Sequence ---
 
 void Sequence::Add(float at, TweenPtr tween) {
@@ -249,9 +272,7 @@ TweenPtr TweenManager::PunchScale(GameObject* object, Vec2 punch, float duration
     auto tween = std::make_shared<LambdaTween>(
         object, duration, [object, from] { *from = object->localScale; },
         [object, from, punch, vibrato, elasticity](float p) {
-            const float decay = std::pow(1.0f - p, 1.0f + std::max(0.0f, 1.0f - elasticity));
-            const float wave = std::sin(p * static_cast<float>(std::max(1, vibrato)) * 3.14159265f);
-            object->localScale = *from + punch * (wave * decay);
+            object->localScale = *from + punch * PunchWave(p, vibrato, elasticity);
             if (p >= 1.0f) {
                 object->localScale = *from;
             }

@@ -156,6 +156,12 @@ class Sequence : public Tween {
     float lastStart_ = 0.0f;
 };
 
+// The offset of a punch at `progress` (0 to 1), as a share of its strength: `vibrato` turning
+// points (at least one) that alternate in sign and shrink toward the end, from 0 back to 0.
+// With the turning points on the swing ends, frames taken at any steady rate see the swing: a
+// sine of the same count would show nothing at frame rates that sample only its zeros.
+float PunchWave(float progress, int vibrato, float elasticity);
+
 // Owns every running tween and advances them once a frame; also makes the built-in kinds.
 class TweenManager {
   public:

@@ -173,7 +173,14 @@ void FarmLifeBuilder::BuildButterflies() {
 
 void FarmLifeBuilder::BuildBanker() {
     const std::string w = "/banker/worlds/" + std::to_string(world_);
-    GameObject* route = Make("BankerRoute", life_, {Point("/banker/routePosition"), {}});
+    // The route holds no picture but the pay labels: in front of the field and the workers, so a
+    // label rising beside the banker at the field's corner is never hidden under a crop.
+    GameObject* route = Make("BankerRoute", canvas_, {Point("/banker/routePosition"), {}});
+    GameObject* workers = scene_.Find("Canvas/Workers");
+    if (workers == nullptr) {
+        throw std::logic_error("scene set-up: the world scene has no Canvas/Workers");
+    }
+    route->SetSiblingIndex(workers->GetSiblingIndex() + 1);
     route->localScale = Point("/banker/routeScale");
     if (route->localScale.x <= 0.0f || route->localScale.y <= 0.0f) {
         Fail("/banker/routeScale: both factors must be above 0");

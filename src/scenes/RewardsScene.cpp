@@ -169,8 +169,8 @@ void RewardsBuilder::BuildLevelUpShow() {
     stars->buttonFreeCollect = Need(at + "buttonFreeCollect");
     stars->buttonAdsCollect = Need(at + "buttonAdsCollect");
     stars->uiGetBonusCoins = bonus;
-    stars->animatedTextReward = bonus->FreeButton;
-    if (stars->animatedTextReward == nullptr || stars->middleStarLvl == nullptr) {
+    stars->animatedTextReward = NeedOn<Text>(at + "animatedTextReward", "text");
+    if (bonus->FreeButton == nullptr || stars->middleStarLvl == nullptr) {
         throw std::logic_error("scene set-up: the level-up panel needs its FreeButton and UpLvl");
     }
     stars->animatedTextReward->SetEnabled(false);

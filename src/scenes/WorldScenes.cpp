@@ -159,12 +159,17 @@ void Builder::BuildServices() {
     auto* statistics = Make("StatisticsManager", nullptr)->AddComponent<StatisticsManager>();
     statistics->executionOrder = kServiceOrder;
     for (const auto& pair : v_.Value("/statistics/entries")) {
-        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+        if (!pair.is_array() || pair.size() < 2 || pair.size() > 3 || !pair[0].is_string() ||
+            !pair[1].is_string() || (pair.size() == 3 && !pair[2].is_string())) {
             throw std::runtime_error("scene values: " + v_.file().string() +
-                                     ": /statistics/entries: each entry is [name, view]");
+                                     ": /statistics/entries: each entry is [name, view] or "
+                                     "[name, view, caption]");
         }
         StatisticsManager::Entry entry;
         entry.Name = pair[0].get<std::string>();
+        if (pair.size() == 3) {
+            entry.Caption = pair[2].get<std::string>();
+        }
         const std::string view = pair[1].get<std::string>();
         if (view == "Int") {
             entry.view = StatisticsManager::Entry::View::Int;
@@ -378,13 +383,14 @@ void Builder::BuildPanels() {
     AddText(Make("RewardCaption", window, {{0.0f, -80.0f}, {700.0f, 60.0f}}), "BONUS", 48.0f,
             kBrown);
     Button* freeCollect =
-        PanelButton(window, "buttonFreeCollect", "btn_green", {-192.0f, 0.0f}, &label, "CLAIM");
+        PanelButton(window, "buttonFreeCollect", "btn_green", {-192.0f, 0.0f}, &label, "0");
     freeCollect->gameObject->tag = "Simple";
     freeCollect->gameObject->size.x = 370.0f;
     freeCollect->gameObject->SetActive(false);
-    levelBonus->FreeButton =
-        AddText(Make("animatedTextReward", window, {{0.0f, -170.0f}, {600.0f, 110.0f}}), "0",
-                100.0f, kGold);
+    levelBonus->FreeButton = label;
+    // The large gold amount that counts up in step with the free control while it is hidden.
+    AddText(Make("animatedTextReward", window, {{0.0f, -170.0f}, {600.0f, 110.0f}}), "0", 100.0f,
+            kGold);
     freeCollect->AddListener([levelBonus, freeCollect] { levelBonus->GetBonusCoins(freeCollect); });
     Button* adsCollect =
         PanelButton(window, "buttonAdsCollect", "btn_blue", {192.0f, 0.0f}, &label, "0");

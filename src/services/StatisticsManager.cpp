@@ -122,7 +122,7 @@ void StatisticsManager::Initialize() {
         if (text == nullptr) {
             throw std::logic_error("scene set-up: the statistics entry template has no label");
         }
-        text->text = Entries[i].Name + ": 0";
+        text->text = Entries[i].Shown() + ": 0";
         Entries[i].Text = text;
     }
     isInitialized = true;
@@ -131,7 +131,7 @@ void StatisticsManager::Initialize() {
 void StatisticsManager::UpdateView() {
     for (const Entry& entry : Entries) {
         if (entry.Text != nullptr) {
-            entry.Text->text = entry.Name + ": " + FormatValue(entry);
+            entry.Text->text = entry.Shown() + ": " + FormatValue(entry);
         }
     }
 }

@@ -17,9 +17,13 @@ class StatisticsManager : public Behaviour<StatisticsManager> {
     struct Entry {
         enum class View : int32_t { Int = 0, Currency = 1, Seconds = 2 };
         std::string Name;
+        // The name on screen where it differs from `Name`, which stays the counter's key.
+        std::string Caption;
         double Value = 0.0;
         View view = View::Int;
         quillow::Text* Text = nullptr;
+
+        const std::string& Shown() const { return Caption.empty() ? Name : Caption; }
     };
 
     static inline StatisticsManager* Instance = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,43 @@ TEST(CliTest, AnOptionValueOutOfItsRangeIsRefusedBeforeAnythingRuns) {
         EXPECT_EQ(r.status, 2) << c.args[2] << " " << c.args[3];
         EXPECT_EQ(r.out, "") << c.args[3];
         EXPECT_NE(r.err.find(c.named), std::string::npos) << c.args[3] << ": " << r.err;
+    }
+}
+
+// The analytics lines are logged at debug level: a tester sees them only on asking.
+TEST(CliTest, TheLogLevelComesFromTheCommandLineThenQuillowLogThenTheDefault) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* environment;  // QUILLOW_LOG, or null for unset
+        int status;
+        bool analytics;
+    };
+    const std::vector<Case> cases = {
+        {"the default", {}, nullptr, 0, false},
+        {"debug on the command line", {"--log-level", "debug"}, nullptr, 0, true},
+        {"trace from the environment", {}, "trace", 0, true},
+        {"the command line wins", {"--log-level", "off"}, "debug", 0, false},
+        {"a name that is no level", {"--log-level", "loud"}, nullptr, 2, false},
+        {"a bad environment", {}, "verbose", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.environment != nullptr) {
+            ::setenv("QUILLOW_LOG", c.environment, 1);
+        } else {
+            ::unsetenv("QUILLOW_LOG");
+        }
+        std::vector<std::string> args = {"script", "-"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = RunQuillow(args, "frames 2\nsetlvl 1\nframes 2\n");
+        ::unsetenv("QUILLOW_LOG");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.find("ANALYTICS:: LevelUp2") != std::string::npos, c.analytics) << r.err;
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("trace, debug, info, warn, error, off"), std::string::npos)
+                << r.err;
+        }
     }
 }
 

@@ -20,6 +20,7 @@ class LevelUpShowTest : public WorldFixture {
     UIStarsLvlUp& stars() { return *Find("PanelBonusLvlUp").GetComponent<UIStarsLvlUp>(); }
     GameObject& FreeControl() { return Find("PanelBonusLvlUp/Window/buttonFreeCollect"); }
     GameObject& AdsControl() { return Find("PanelBonusLvlUp/Window/buttonAdsCollect"); }
+    std::string FreeText() { return TextOf("PanelBonusLvlUp/Window/buttonFreeCollect/FreeButton"); }
     double Elapsed(double since) { return host.engine().time().time - since; }
 };
 
@@ -50,16 +51,19 @@ TEST_F(LevelUpShowTest, TheStarsBarPopAndCountUpComeBeforeTheCollectControls) {
     }
     EXPECT_NEAR(Elapsed(start), 1.3, 1.5 / 60.0);
     EXPECT_EQ(stars().animatedStar->gameObject->localScale, (Vec2{1.0f, 1.0f}));
+    EXPECT_EQ(stars().animatedTextReward->text, "0") << "the first frame shown starts the count";
+    EXPECT_EQ(FreeText(), "0");
     double last = -1.0;
     while (!FreeControl().activeSelf() && Elapsed(start) < 3.0) {
         host.Frame();
         double shown = 0.0;
-        ASSERT_TRUE(NumberSystem::TryParseGeneral(stars().animatedTextReward->text, shown))
-            << stars().animatedTextReward->text;
+        ASSERT_TRUE(NumberSystem::TryParseGeneral(FreeText(), shown)) << FreeText();
+        EXPECT_EQ(stars().animatedTextReward->text, FreeText()) << "the two counts run together";
         EXPECT_GE(shown, last);
         EXPECT_TRUE(shown == 240.0 || shown <= 125.0) << "half-way, then the jump: " << shown;
         last = shown;
     }
+    EXPECT_EQ(FreeText(), "240") << "the free control shows the free amount";
     EXPECT_EQ(stars().animatedTextReward->text, "240");
     EXPECT_NEAR(Elapsed(start), 1.8 + 2.0 / 60.0, 1.5 / 60.0);
     EXPECT_TRUE(AdsControl().activeSelf());
@@ -84,6 +88,7 @@ TEST_F(LevelUpShowTest, CollectingResetsTheShowForTheNextLevelUp) {
     EXPECT_FALSE(FreeControl().activeSelf());
     host.RunSeconds(1.0);
     EXPECT_EQ(stars().animatedTextReward->text, "960");
+    EXPECT_EQ(FreeText(), "960");
     EXPECT_TRUE(FreeControl().activeSelf());
 }
 

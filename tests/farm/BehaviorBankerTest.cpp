@@ -73,10 +73,20 @@ TEST_F(BehaviorBankerTest, PaysOnArrivingAtTheThirdWaypointOncePerLapWithNoExper
     const auto labels = Labels();
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0]->TextIncome->text, "+75");
-    EXPECT_EQ(labels[0]->gameObject->localPosition, BehaviorBanker::kLabelPosition);
+    // Facing down the pay leg, his (110, -50) is 110 canvas units inside the route and 50 above.
+    const Vec2 stretch = Find("BankerRoute").localScale;
+    GameObject* label = labels[0]->gameObject;
+    const Vec2 shown = label->localPosition - banker.points[2];
+    EXPECT_NEAR(shown.x * stretch.x, -110.0f, 1e-3f);
+    EXPECT_NEAR(shown.y * stretch.y, 50.0f, 1e-3f);
+    EXPECT_NEAR(label->localScale.x * stretch.x, 1.0f, 1e-6f) << "the label keeps its own size";
     EXPECT_NEAR(Facing(banker).x, -1.0f, 1e-5f);
     host.Frame();
-    EXPECT_FALSE(labels[0]->gameObject->Find("textValueCoinX3")->GetComponent<Text>()->enabled());
+    EXPECT_FALSE(label->Find("textValueCoinX3")->GetComponent<Text>()->enabled());
+    host.RunSeconds(0.6);
+    const Vec2 rise = label->localPosition - banker.points[2] - shown;
+    EXPECT_NEAR(rise.y * stretch.y, 50.0f, 1e-3f) << "rises 50 canvas units";
+    EXPECT_NEAR(rise.x, 0.0f, 1e-6f);
 
     // Walking away from the pay point pays nothing more; the next lap (about 15 s) pays again.
     host.RunSeconds(2.0);

@@ -5,9 +5,11 @@
 
 #include "ads/LogCapture.h"
 #include "core/Income.h"
+#include "core/Lvl.h"
 #include "helpers/WorldFixture.h"
 #include "panels/ShineEffect.h"
 #include "panels/ShiningManager.h"
+#include "persistence/SaveManager.h"
 #include "platform/Scene.h"
 #include "scenes/SceneKit.h"
 
@@ -197,6 +199,23 @@ TEST_F(WorldShineTest, TheLevelUpBadgeAndItsControlShineWhileALevelUpWaits) {
     EXPECT_FALSE(badgeShine->shouldPlayEffect);
     EXPECT_FALSE(controlShine->shouldPlayEffect);
     EXPECT_EQ(glint->AlphaAt(badgeShine->cachedXPos), 0.0f) << "invisible at rest";
+}
+
+// A bar stored full arms the level-up during the root's creation step, before the shine manager
+// is up: both shines still start, as when the bar fills during play.
+TEST_F(WorldShineTest, ALevelUpArmedAtAColdStartShinesTheBadgeAndItsControl) {
+    Load();
+    host.Frame();
+    Lvl::In->CurrentExp = Lvl::In->expUpLvl.at(0);
+    SaveManager::In->Save();
+    Restart();
+    host.Frame();
+    ASSERT_TRUE(Find("lvlUp2").activeSelf()) << "the level-up is armed";
+    EXPECT_TRUE(Find("lvlUp2").GetComponent<ShineEffect>()->shouldPlayEffect);
+    ShineEffect* controlShine = Find("lvlUp").GetComponent<ShineEffect>();
+    EXPECT_TRUE(controlShine->shouldPlayEffect);
+    host.RunSeconds(0.3);
+    EXPECT_NE(controlShine->shine->localPosition.x, controlShine->cachedXPos) << "it sweeps";
 }
 
 }  // namespace

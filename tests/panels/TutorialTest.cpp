@@ -143,19 +143,18 @@ TEST_F(TutorialTest, AStoredValueOutsideTheStepsShowsNothingAndNeverChanges) {
     }
 }
 
-// A save made before the guide existed has progress but no guide key: that player is not
-// welcomed as a new one.
-TEST_F(TutorialTest, ASaveWithProgressButNoTutorialKeySkipsTheTutorial) {
+// The guide key alone says how far the guide got: a save with progress but no key welcomes the
+// player, as a new player who reached level 2 through the first worker alone and restarted.
+TEST_F(TutorialTest, AMissingTutorialKeyWelcomesThePlayerWhateverTheSaveHolds) {
     enum class Progress { Level, ProfitLevel, CoinsOnly };
     struct Case {
         const char* name;
         Progress progress;
-        bool skipped;
     };
     const std::vector<Case> cases = {
-        {"level 2", Progress::Level, true},
-        {"a profit level", Progress::ProfitLevel, true},
-        {"coins only", Progress::CoinsOnly, false},
+        {"level 2", Progress::Level},
+        {"a profit level", Progress::ProfitLevel},
+        {"coins only", Progress::CoinsOnly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,19 +177,22 @@ TEST_F(TutorialTest, ASaveWithProgressButNoTutorialKeySkipsTheTutorial) {
         SaveManager::In->Save();
         Restart();
         host.Frame();
-        EXPECT_EQ(ShownMessages(), c.skipped ? "---" : "W--");
-        EXPECT_EQ(Stored(), c.skipped ? std::optional<int>(3) : std::nullopt);
+        EXPECT_EQ(ShownMessages(), "W--");
+        EXPECT_EQ(Stored(), std::nullopt) << "nothing is stored before the player moves on";
     }
 }
 
-TEST_F(TutorialTest, EveryWorldSceneCarriesTheGuideAndALaterWorldCountsAsProgress) {
+TEST_F(TutorialTest, EveryWorldSceneCarriesTheGuideAndItsProgress) {
     for (int world : {1, 2}) {
         SCOPED_TRACE(world);
         host.prefs().DeleteAll();
         Restart(world);
         host.Frame();
+        EXPECT_EQ(ShownMessages(), "W--");
+        host.prefs().SetInt("QuillowTutorial", 3);
+        Restart(world);
+        host.Frame();
         EXPECT_EQ(ShownMessages(), "---");
-        EXPECT_EQ(Stored(), 3);
     }
     host.prefs().DeleteAll();
     host.prefs().SetInt("QuillowTutorial", 2);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Easing.h"
 #include "platform/Engine.h"
 #include "platform/Ui.h"
@@ -120,6 +123,38 @@ TEST_F(TweenTest, PunchScaleSettlesOnTheStartAndKillCanComplete) {
     t->Kill(true);
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(t->IsActive());
+}
+
+// The coin counter's punch: 0.2 with 15 swings over 0.25 s must show at every common frame rate.
+TEST_F(TweenTest, APunchSwingsVisiblyAtAnyFrameRateAndEndsOnItsStart) {
+    for (const float fps : {30.0f, 50.0f, 60.0f, 90.0f, 120.0f, 144.0f}) {
+        SCOPED_TRACE(fps);
+        host.SetFrameSeconds(1.0f / fps);
+        box->localScale = {1.5f, 1.5f};
+        auto punch = tweens().PunchScale(box, {0.2f, 0.2f}, 0.25f, 15, 1.0f);
+        float widest = 0.0f;
+        while (punch->IsActive()) {
+            host.Frame();
+            widest = std::max(widest, std::abs(box->localScale.x - 1.5f));
+        }
+        EXPECT_GE(widest, 0.02f) << "at least a tenth of the strength";
+        EXPECT_LE(widest, 0.2f);
+        EXPECT_EQ(box->localScale, (Vec2{1.5f, 1.5f}));
+    }
+}
+
+TEST(PunchWaveTest, ASingleSwingRisesAndFallsAndManySwingsAlternateAndShrink) {
+    EXPECT_EQ(PunchWave(0.0f, 0, 1.0f), 0.0f);
+    EXPECT_NEAR(PunchWave(0.5f, 0, 1.0f), 0.5f, 1e-6) << "the star's pop peaks half way";
+    EXPECT_GT(PunchWave(0.25f, 0, 1.0f), 0.0f);
+    EXPECT_EQ(PunchWave(1.0f, 0, 1.0f), 0.0f);
+    float previous = 2.0f;
+    for (int k = 1; k <= 15; ++k) {
+        const float peak = PunchWave(static_cast<float>(k) / 16.0f, 15, 1.0f);
+        EXPECT_EQ(peak > 0.0f, k % 2 == 1) << k;
+        EXPECT_LT(std::abs(peak), previous) << k;
+        previous = std::abs(peak);
+    }
 }
 
 TEST(EasingTest, EveryEaseStartsAtZeroAndEndsAtOne) {

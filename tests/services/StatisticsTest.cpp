@@ -95,7 +95,7 @@ TEST_F(StatisticsTest, OpeningThePanelListsEveryCounterInItsViewAfterAddingThePl
     EXPECT_EQ(EntryLabels(),
               (std::vector<std::string>{"Playtime: 10s.", "Earned: 0", "Upgrades: 0", "Workers: 0",
                                         "Speed Up Workers: 0", "Boost Consumed: 0",
-                                        "Offline Earningns: 0"}));
+                                        "Offline Earnings: 0"}));
 
     host.Tap(Find("PanelStatistics/Window/Close"));
     EXPECT_FALSE(Find("PanelStatistics").activeSelf());
@@ -110,7 +110,8 @@ TEST_F(StatisticsTest, OpeningThePanelListsEveryCounterInItsViewAfterAddingThePl
     EXPECT_EQ(labels[1], "Earned: 1.5K");
     EXPECT_EQ(labels[2], "Upgrades: 12");
     EXPECT_EQ(labels[3], "Workers: -2") << "truncated toward zero";
-    EXPECT_EQ(labels[6], "Offline Earningns: 2.5M");
+    EXPECT_EQ(labels[6], "Offline Earnings: 2.5M")
+        << "the caption is spelt right, the key as stored";
 }
 
 TEST_F(StatisticsTest, PlayTimeCountsUpToEachOpeningOnceAcrossAWorldSwitch) {

@@ -118,7 +118,9 @@ int RunDesktopCommand(const DesktopCommand& command, int argc, char** argv) {
     (void)argc;
     (void)argv;
     const bool shot = command.kind == DesktopCommand::Kind::Shot;
-    LogToStandardError(shot);
+    if (const int status = LogToStandardError(command.logLevel, shot); status != 0) {
+        return status;
+    }
     std::filesystem::path assets;
     try {
         assets = GameDataDir();
