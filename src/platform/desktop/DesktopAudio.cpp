@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopAudio.h"
 
+#include <SDL.h>
 #include <pthread.h>
 #include <sched.h>
 #include <spdlog/spdlog.h>
@@ -60,11 +61,15 @@ void DesktopAudio::OpenDevice() {
     }
     opener_ = std::thread([this] {
         const bool open = device_.Open();
-        const std::lock_guard<std::mutex> lock(deviceMutex_);
-        deviceOpen_ = open;
-        if (open && devicePaused_) {
-            device_.SetPaused(true);
+        {
+            const std::lock_guard<std::mutex> lock(deviceMutex_);
+            deviceOpen_ = open;
+            if (open && devicePaused_) {
+                device_.SetPaused(true);
+            }
         }
+        // SDL keeps per-thread state (its error text) that it frees only for threads it made.
+        SDL_TLSCleanup();
     });
 }
 
