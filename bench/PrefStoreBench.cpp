@@ -53,7 +53,7 @@ const std::vector<std::string> kFrameKeys = {
     "0coins",      "0LevelProfit", "0LevelWorkers", "0LevelField", "0Level",
     "0Experience", "QuitTime",     "OfflineRate",   "BoostTime",   "GrowBoost"};
 
-void WriteFrameKeys(quillow::SqlitePrefStore& store, int64_t step) {
+void WriteFrameKeys(quillow::PrefStore& store, int64_t step) {
     store.SetString(kFrameKeys[0], std::to_string(static_cast<double>(step) * 1.25));
     store.SetInt(kFrameKeys[1], static_cast<int32_t>(step));
     store.SetInt(kFrameKeys[2], static_cast<int32_t>(step + 1));
@@ -125,6 +125,72 @@ BENCHMARK(BM_HundredWritesOfTenKeysThenCommit)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(10)
     ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+namespace {
+
+// Times `commits` end-of-frame commits made back to back, as the headless game makes them (the
+// window makes at most 60 a second), and reports the spread of the frame's commit call, with the
+// tail that the log's checkpoints used to cause, and the largest the log file at `log` grew.
+template <typename Store>
+void FrameCommits(benchmark::State& state, Store& store, const fs::path& log) {
+    constexpr int64_t kCommits = 10000;
+    const int64_t first = store.CommitCount();
+    std::vector<double> callUs;
+    callUs.reserve(kCommits * 2);
+    uintmax_t logMax = 0;
+    int64_t step = 0;
+    while (store.CommitCount() - first < kCommits) {
+        WriteFrameKeys(store, ++step);
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = store.CommitWithoutWaiting();
+        callUs.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
+        if (!ok) {
+            state.SkipWithError(("commit failed: " + store.LastFailureText()).c_str());
+            return;
+        }
+        std::error_code ec;
+        const uintmax_t size = log.empty() ? 0 : fs::file_size(log, ec);
+        if (!ec) {
+            logMax = std::max(logMax, size);
+        }
+    }
+    std::sort(callUs.begin(), callUs.end());
+    auto at = [&](double q) { return callUs[static_cast<size_t>(q * (callUs.size() - 1))]; };
+    state.counters["frames"] = static_cast<double>(callUs.size());
+    state.counters["p50_us"] = at(0.5);
+    state.counters["p999_us"] = at(0.999);
+    state.counters["max_us"] = callUs.back();
+    state.counters["log_max_kB"] = static_cast<double>(logMax) / 1024.0;
+}
+
+void BM_TenThousandFrameCommits(benchmark::State& state) {
+    for (auto _ : state) {
+        TempStore temp;
+        if (temp.Store() == nullptr) {
+            state.SkipWithError("cannot open the store");
+            return;
+        }
+        FrameCommits(state, *temp.Store(), fs::path(temp.Store()->Path().string() + "-wal"));
+    }
+}
+BENCHMARK(BM_TenThousandFrameCommits)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// The same loop against the in-memory store: what this machine's scheduling alone puts into the
+// maximum, for reading the one above.
+void BM_TenThousandFrameCommitsInMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        quillow::MemoryPrefStore store;
+        FrameCommits(state, store, fs::path());
+    }
+}
+BENCHMARK(BM_TenThousandFrameCommitsInMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
 
 }  // namespace
 

@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core
-  libsqlite3-dev nlohmann-json3-dev libcli11-dev libspdlog-dev libcurl4-openssl-dev libpng-dev
+  libsqlite3-dev zlib1g-dev nlohmann-json3-dev libcli11-dev libspdlog-dev libcurl4-openssl-dev
+  libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 missing=()

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,10 @@
 #include "app/FormatTool.h"
 #include "app/GameBinding.h"
 #include "app/LogLevel.h"
+#include "app/SaveTransferTool.h"
 #include "app/ScriptTool.h"
+#include "core/NumberSystem.h"
+#include "platform/DataFolder.h"
 
 namespace quillow {
 
@@ -74,6 +78,9 @@ const CLI::Validator kLogLevelText(
 }  // namespace
 
 int RunCli(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write then fails like any other, and the game says so
+    // and keeps the player's data, instead of the process being killed mid-save.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"Quillow, an idle farming game. With no command it opens the game's window.",
                  "quillow"};
     app.require_subcommand(0, 1);
@@ -110,6 +117,26 @@ int RunCli(int argc, char** argv) {
         "format", "Print each amount as the game shows it: one decimal, a tab, two decimals");
     formatCommand->add_option("VALUE", formatValues,
                               "Amounts; none, or -, reads them from standard input, one a line");
+    std::string notation = "suffixes";
+    formatCommand
+        ->add_option("--notation", notation,
+                     "How amounts of 1000 and more are written: suffixes (12.35K, the default), "
+                     "scientific (1.23e4) or engineering (12.35e3)")
+        ->check(CLI::IsMember({"suffixes", "scientific", "engineering"}));
+
+    std::string transferDataDir;
+    std::string exportFile;
+    CLI::App* exportCommand = app.add_subcommand(
+        "export", "Write the whole save as one line of text, to move it to another machine");
+    exportCommand->add_option("FILE", exportFile, "The file to write (default: standard output)");
+    exportCommand->add_option("--data-dir", transferDataDir,
+                              "Folder of the save (default: the user's data folder)");
+    std::string importFile;
+    CLI::App* importCommand = app.add_subcommand(
+        "import", "Replace the save with an exported one, keeping the current save as a backup");
+    importCommand->add_option("FILE", importFile, "The exported save")->required();
+    importCommand->add_option("--data-dir", transferDataDir,
+                              "Folder of the save (default: the user's data folder)");
 
 #ifdef QUILLOW_HAS_DESKTOP
     ScriptOptions& shot = desktop.shot;
@@ -147,7 +174,15 @@ int RunCli(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
 
+    if (*exportCommand || *importCommand) {
+        const std::filesystem::path dir = transferDataDir.empty()
+                                              ? DataFolder::DefaultRoot()
+                                              : std::filesystem::path(transferDataDir);
+        return *exportCommand ? RunExportTool(dir, exportFile, std::cout, std::cerr)
+                              : RunImportTool(dir, importFile, std::cout, std::cerr);
+    }
     if (*formatCommand) {
+        NumberSystem::notation = *NumberSystem::NotationFromName(notation);
         std::ios::sync_with_stdio(false);
         return RunFormatTool(formatValues, std::cin, std::cout, std::cerr);
     }

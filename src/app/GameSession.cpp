@@ -65,8 +65,8 @@ GameSession::GameSession(GameBinding game, Options options)
 
 GameSession::~GameSession() {
     try {
-        if (host_) {
-            host_->engine().ApplicationQuit();
+        if (host_ && !finished_) {
+            Quit();
         }
     } catch (const std::exception& e) {
         spdlog::error("quitting the game failed: {}", e.what());
@@ -78,10 +78,36 @@ GameSession::~GameSession() {
     }
 }
 
+void GameSession::Quit() {
+    host_->engine().ApplicationQuit();
+    PrefStore& prefs = host_->prefs();
+    if (prefs.Dirty()) {
+        std::string why = prefs.LastFailureText();
+        saveProblem_ = why.empty() ? "the save could not be written" : std::move(why);
+        spdlog::error("the game quit with progress that could not be saved: {}", saveProblem_);
+    }
+}
+
+bool GameSession::Finish() {
+    if (!finished_) {
+        finished_ = true;
+        Quit();
+    }
+    return saveProblem_.empty();
+}
+
 void GameSession::Start(LocalTime now) {
     if (game_.resetStatics) {
         game_.resetStatics();
     }
+    if (!lock_) {
+        lock_ = SaveLock::TryTake(dataDir_);
+        if (!lock_) {
+            spdlog::warn("another program holds the save in {}", dataDir_.string());
+        }
+    }
+    // Only a run killed in the middle of a write leaves these.
+    DataFolder(dataDir_).RemoveStaleTemporaries();
     auto opened = SqlitePrefStore::Open(dataDir_ / "prefs.db");
     if (!opened.store) {
         throw std::runtime_error(opened.error);
@@ -110,7 +136,7 @@ void GameSession::Start(LocalTime now) {
 
 void GameSession::Restart(double seconds) {
     const LocalTime later = host_->clock().Now().AddSeconds(seconds);
-    host_->engine().ApplicationQuit();
+    Quit();
     ArchiveRecordings();
     host_.reset();
     Start(later);

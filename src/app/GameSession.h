@@ -10,6 +10,7 @@
 
 #include "app/GameBinding.h"
 #include "platform/Clock.h"
+#include "platform/SaveLock.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace quillow {
@@ -34,7 +35,8 @@ class GameSession {
     // Cold start in the binding's first scene, then one frame. Throws std::runtime_error when
     // the save cannot be opened or the binding has no scenes.
     GameSession(GameBinding game, Options options);
-    // Quits the application (which commits the save) and removes a temporary folder.
+    // Quits the application (which commits the save) unless Finish() did, and removes a temporary
+    // folder.
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
@@ -49,6 +51,11 @@ class GameSession {
     // Application quit, the process ends, the wall clock moves `seconds`, a new process starts
     // cold from the same save folder.
     void Restart(double seconds);
+
+    // Application quit, as at the end of a player's process. False when the save could not be
+    // written at this quit or at an earlier restart's; SaveProblem() then says why.
+    bool Finish();
+    const std::string& SaveProblem() const { return saveProblem_; }
 
     // How the rewarded videos that follow end; kept across restarts.
     void SetVideoOutcome(VideoOutcome outcome);
@@ -67,13 +74,18 @@ class GameSession {
 
   private:
     void Start(LocalTime now);
+    // Application quit; notes a save left unwritten.
+    void Quit();
     void ArchiveRecordings();
 
     GameBinding game_;
     Options options_;
     std::filesystem::path dataDir_;
     bool temporary_ = false;
+    std::unique_ptr<SaveLock> lock_;
     std::unique_ptr<HeadlessHost> host_;
+    bool finished_ = false;
+    std::string saveProblem_;
     VideoOutcome videoOutcome_ = VideoOutcome::Watched;
     std::vector<std::string> pastEvents_;
     std::vector<std::string> pastSounds_;

@@ -11,6 +11,8 @@
 
 #include "app/ScriptError.h"
 #include "app/ScriptRunner.h"
+#include "platform/PrefStore.h"
+#include "platform/SafeFile.h"
 
 namespace quillow {
 
@@ -20,25 +22,21 @@ Script LoadScript(const std::string& file, std::istream& stdIn) {
                                std::istreambuf_iterator<char>());
         return ParseScript(text, "<stdin>");
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read script " + file + ": " +
-                                 std::generic_category().message(errno));
+    std::string error;
+    const auto text = ReadRegularFile(file, kMaxReadBytes, &error);
+    if (!text) {
+        throw std::runtime_error("cannot read script " + file + ": " + error);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str(), file);
+    return ParseScript(*text, file);
 }
 
 std::string ReadScriptInput(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + file + ": " +
-                                 std::generic_category().message(errno));
+    std::string error;
+    auto text = ReadRegularFile(file, kMaxReadBytes, &error);
+    if (!text) {
+        throw std::runtime_error("cannot read " + file + ": " + error);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return std::move(*text);
 }
 
 std::optional<LocalTime> ParseStartTime(const std::string& text) {
@@ -113,6 +111,12 @@ int RunScriptTool(const ScriptOptions& options, const GameBinding& game, std::is
         GameSession session(game, sessionOptions);
         ScriptRunner runner(session, dump, out);
         runner.Run(script);
+        if (!session.Finish()) {
+            out.flush();
+            err << "quillow script: error: the game's progress was not saved: "
+                << session.SaveProblem() << '\n';
+            return kExitSaveFailed;
+        }
         return 0;
     } catch (const ExpectFailure& e) {
         out.flush();

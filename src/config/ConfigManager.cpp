@@ -12,6 +12,7 @@
 #include "config/ABTestsManager.h"
 #include "core/NumberSystem.h"
 #include "platform/GameObject.h"
+#include "platform/JsonDepth.h"
 #include "platform/Platform.h"
 #include "platform/Ui.h"
 
@@ -38,6 +39,70 @@ std::optional<std::string> ScalarText(const json& value) {
         default:
             return std::nullopt;
     }
+}
+
+// A value as a log line shows it: its JSON text with every control character escaped (the text
+// form escapes only those below U+0020), cut short so that a huge value never floods the log.
+std::string Shown(const json& value) {
+    constexpr size_t kShownBytes = 80;
+    const std::string dumped = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text;
+    size_t i = 0;
+    for (; i < dumped.size() && text.size() < kShownBytes; ++i) {
+        const auto byte = static_cast<unsigned char>(dumped[i]);
+        const auto next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
+        if (byte == 0x7F) {
+            text += "\\u007f";
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            constexpr const char* kHex = "0123456789abcdef";
+            text += "\\u00";
+            text += kHex[next >> 4];
+            text += kHex[next & 0xF];
+            ++i;
+        } else {
+            text += dumped[i];
+        }
+    }
+    // Never cut in the middle of a character.
+    while (!text.empty() && i < dumped.size() &&
+           (static_cast<unsigned char>(dumped[i]) & 0xC0) == 0x80) {
+        text.pop_back();
+        --i;
+    }
+    if (i < dumped.size()) {
+        text += "... (" + std::to_string(dumped.size()) + " bytes)";
+    }
+    return text;
+}
+
+// Why a cohort's name cannot be used, or nullopt when it can. The name goes into analytics event
+// names, the stored cohort, the version label and log lines, so it stays one short line of text.
+std::optional<std::string> CohortIdFault(const std::string& id) {
+    if (id.empty()) {
+        return "is empty";
+    }
+    if (id == ABTestsManager::kReferenceGroup) {
+        return "is the reference group's marker";
+    }
+    size_t characters = 0;
+    for (size_t i = 0; i < id.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(id[i]);
+        // C0 controls and DEL, and the C1 controls U+0080 to U+009F (0xC2 0x80 to 0xC2 0x9F).
+        const bool c1 = byte == 0xC2 && i + 1 < id.size() &&
+                        static_cast<unsigned char>(id[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(id[i + 1]) <= 0x9F;
+        if (byte < 0x20 || byte == 0x7F || c1) {
+            return "holds a control character";
+        }
+        if ((byte & 0xC0) != 0x80) {
+            ++characters;
+        }
+    }
+    if (characters > ConfigManager::kMaxCohortIdCharacters) {
+        return "is longer than " + std::to_string(ConfigManager::kMaxCohortIdCharacters) +
+               " characters";
+    }
+    return std::nullopt;
 }
 
 // Reads a number with the decimal separator given, all of the text; nullopt otherwise.
@@ -127,6 +192,12 @@ bool ConfigManager::Processjson(const std::string& jsonString, ConfigSource sour
                      jsonString.size(), kMaxDocumentBytes);
         return false;
     }
+    // Checked before parsing, so no part of such a document is ever walked or printed.
+    if (JsonNestsTooDeep(jsonString)) {
+        spdlog::warn("configuration document rejected: it nests deeper than {} levels",
+                     kMaxJsonDepth);
+        return false;
+    }
     json doc = json::parse(jsonString, nullptr, false);
     if (doc.is_discarded()) {
         spdlog::warn("configuration document rejected: it is not valid JSON");
@@ -171,9 +242,12 @@ bool ConfigManager::Processjson(const std::string& jsonString, ConfigSource sour
                 }
                 ABTest cohort;
                 const auto idText = ScalarText(*id);
-                if (!idText || idText->empty() || *idText == ABTestsManager::kReferenceGroup) {
-                    spdlog::warn("configuration document: {}/id {} cannot name a cohort; skipped",
-                                 where, id->dump());
+                const std::optional<std::string> fault =
+                    idText ? CohortIdFault(*idText) : std::optional<std::string>("is not a value");
+                if (fault) {
+                    spdlog::warn(
+                        "configuration document: {}/id {} cannot name a cohort: it {}; skipped",
+                        where, Shown(*id), *fault);
                     continue;
                 }
                 cohort.id = *idText;
@@ -183,7 +257,7 @@ bool ConfigManager::Processjson(const std::string& jsonString, ConfigSource sour
                     spdlog::warn(
                         "configuration document: {}/CohortWeight {} is not a share in percent; "
                         "skipped",
-                        where, weight->dump());
+                        where, Shown(*weight));
                     continue;
                 }
                 cohort.CohortWeight = *share;
@@ -263,6 +337,12 @@ bool ConfigManager::LoadConfigFromFile() {
 void ConfigManager::CheckIfABTestsTurnedOff() {
     auto* manager = gameObject->GetComponent<ABTestsManager>();
     if (manager == nullptr) {
+        return;
+    }
+    // Each start reads one fresh document; one without cohorts (only defaults, or a list of
+    // unusable ones) would otherwise end every player's test for good.
+    if (Config.aBTests.empty()) {
+        spdlog::info("the configuration lists no cohorts; every player keeps their A/B test");
         return;
     }
     std::vector<std::string> names;

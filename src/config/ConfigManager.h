@@ -21,19 +21,24 @@ class ConfigManager : public Behaviour<ConfigManager> {
     static constexpr const char* kCacheFile = "save.txt";
     // A cache file larger than this is not a document we wrote.
     static constexpr size_t kMaxDocumentBytes = 256 * 1024;
+    // A cohort's id longer than this, or holding a control character, names no cohort: the
+    // cohort is skipped with a log line.
+    static constexpr size_t kMaxCohortIdCharacters = 64;
 
     // The diagnostic text; every step appends to it. Scene data.
     Text* debugText = nullptr;
     parseJSON Config;
 
     // Reads a configuration document into Config, its values marked as coming from `source`.
-    // False, with a log line and nothing changed, when the text is not a JSON object.
+    // False, with a log line and nothing changed, when the text is not a JSON object, is larger
+    // than kMaxDocumentBytes or nests deeper than kMaxJsonDepth.
     bool Processjson(const std::string& jsonString, ConfigSource source = ConfigSource::Remote);
     // Writes the text to the cache file, replacing it atomically; false (logged) on failure.
     bool SaveConfigToFile(const std::string& saveStr);
     // Reads the cache file, if present, through Processjson; true when it held a document.
     bool LoadConfigFromFile();
-    // Tells the cohort manager on this object which cohorts the current configuration lists.
+    // Tells the cohort manager on this object which cohorts the current configuration lists. A
+    // configuration that lists none says nothing about the tests, so nobody is moved then.
     void CheckIfABTestsTurnedOff();
     // Appends the summary of the record to the diagnostic text.
     void DebugValues();

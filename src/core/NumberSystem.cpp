@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -94,30 +95,18 @@ bool AppendNonFinite(std::string& out, double value) {
     return false;
 }
 
-// Up to 15 significant digits, trailing zeros dropped, exponent form from 1E+15 up and below
-// 1E-04; zero of either sign reads "0".
-void AppendGeneral(std::string& out, double value) {
-    if (AppendNonFinite(out, value)) {
-        return;
-    }
-    if (value == 0.0) {
-        out += '0';
-        return;
-    }
-    if (value < 0.0) {
+// Significant digits in general layout: exponent form from 1E+15 up and below 1E-04, plain
+// decimals in between. `digit` holds `count` digits without trailing zeros; `exponent` is the
+// decimal exponent of the first.
+void AppendLaidOut(std::string& out, bool negative, const char* digit, int count, int exponent) {
+    if (negative) {
         out += '-';
     }
-    const Digits digits = LeadingDigits(std::fabs(value));
-    int count = kSignificantDigits;
-    while (count > 1 && digits.digit[static_cast<size_t>(count - 1)] == '0') {
-        --count;
-    }
-    const int exponent = digits.exponent;
     if (exponent >= kSignificantDigits || exponent < -4) {
-        out += digits.digit[0];
+        out += digit[0];
         if (count > 1) {
             out += '.';
-            out.append(digits.digit.data() + 1, static_cast<size_t>(count - 1));
+            out.append(digit + 1, static_cast<size_t>(count - 1));
         }
         out += exponent < 0 ? "E-" : "E+";
         const int magnitude = std::abs(exponent);
@@ -130,16 +119,65 @@ void AppendGeneral(std::string& out, double value) {
     if (exponent < 0) {
         out += "0.";
         out.append(static_cast<size_t>(-exponent - 1), '0');
-        out.append(digits.digit.data(), static_cast<size_t>(count));
+        out.append(digit, static_cast<size_t>(count));
         return;
     }
     for (int i = 0; i <= exponent; ++i) {
-        out += i < count ? digits.digit[static_cast<size_t>(i)] : '0';
+        out += i < count ? digit[i] : '0';
     }
     if (count > exponent + 1) {
         out += '.';
-        out.append(digits.digit.data() + exponent + 1, static_cast<size_t>(count - exponent - 1));
+        out.append(digit + exponent + 1, static_cast<size_t>(count - exponent - 1));
     }
+}
+
+// Up to 15 significant digits, trailing zeros dropped, exponent form from 1E+15 up and below
+// 1E-04; zero of either sign reads "0".
+void AppendGeneral(std::string& out, double value) {
+    if (AppendNonFinite(out, value)) {
+        return;
+    }
+    if (value == 0.0) {
+        out += '0';
+        return;
+    }
+    const Digits digits = LeadingDigits(std::fabs(value));
+    int count = kSignificantDigits;
+    while (count > 1 && digits.digit[static_cast<size_t>(count - 1)] == '0') {
+        --count;
+    }
+    AppendLaidOut(out, value < 0.0, digits.digit.data(), count, digits.exponent);
+}
+
+// The fewest significant digits (at most 17) that read back as exactly this double, in the
+// general layout.
+void AppendRoundTrip(std::string& out, double value) {
+    if (AppendNonFinite(out, value)) {
+        return;
+    }
+    if (value == 0.0) {
+        out += '0';
+        return;
+    }
+    // Shortest form "d.ddde+XX" or "de+XX".
+    std::array<char, 32> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value),
+                                       std::chars_format::scientific);
+    std::array<char, 17> digit{};
+    int count = 0;
+    const char* p = text.data();
+    for (; p < written.ptr && *p != 'e'; ++p) {
+        if (*p != '.') {
+            digit[static_cast<size_t>(count++)] = *p;
+        }
+    }
+    ++p;  // 'e'
+    if (p < written.ptr && *p == '+') {
+        ++p;
+    }
+    int exponent = 0;
+    std::from_chars(p, written.ptr, exponent);
+    AppendLaidOut(out, value < 0.0, digit.data(), count, exponent);
 }
 
 // Fixed decimals: the value is taken to 15 significant digits first, and that text is then
@@ -194,12 +232,71 @@ void AppendFixed(std::string& out, double value, int decimals) {
 
 }  // namespace
 
+const char* NumberSystem::NotationName(Notation notation) {
+    switch (notation) {
+        case Notation::Scientific:
+            return "scientific";
+        case Notation::Engineering:
+            return "engineering";
+        case Notation::Suffixes:
+            break;
+    }
+    return "suffixes";
+}
+
+std::optional<NumberSystem::Notation> NumberSystem::NotationFromName(std::string_view name) {
+    for (const Notation n : {Notation::Suffixes, Notation::Scientific, Notation::Engineering}) {
+        if (name == NotationName(n)) {
+            return n;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string NumberSystem::Output(double number) {
+    if (notation != Notation::Suffixes) {
+        return InNotation(number, 1, notation);
+    }
     return NiceCurrencyFormat::ConvertToString(number, 2);
 }
 
 std::string NumberSystem::OutputTwoNumbers(double number) {
+    if (notation != Notation::Suffixes) {
+        return InNotation(number, 2, notation);
+    }
     return NiceCurrencyFormat::ConvertToStringTwoNumbers(number, 2);
+}
+
+std::string NumberSystem::InNotation(double number, int decimals, Notation chosen) {
+    const bool two = decimals >= 2;
+    const double v = RoundDecimals(number, 2);
+    if (chosen == Notation::Suffixes || !std::isfinite(v) || v < 1000.0) {
+        return two ? NiceCurrencyFormat::ConvertToStringTwoNumbers(number, 2)
+                   : NiceCurrencyFormat::ConvertToString(number, 2);
+    }
+    int exponent = static_cast<int>(std::floor(std::log10(v)));
+    if (std::pow(10.0, exponent) > v) {
+        --exponent;
+    } else if (std::pow(10.0, exponent + 1) <= v) {
+        ++exponent;
+    }
+    const int step = chosen == Notation::Engineering ? 3 : 1;
+    exponent -= exponent % step;
+    const double limit = chosen == Notation::Engineering ? 1000.0 : 10.0;
+    // As in the suffix texts: one decimal rounds with halves toward zero first, two do not.
+    const auto front = [v, two](int e) {
+        const double m = v / std::pow(10.0, e);
+        return two ? m : RoundDecimals(m, 1);
+    };
+    double mantissa = front(exponent);
+    std::string text = FixedFormat(mantissa, two ? 2 : 1);
+    double shown = 0.0;
+    if (TryParseGeneral(text, shown) && shown >= limit) {
+        exponent += step;
+        mantissa = front(exponent);
+        text = FixedFormat(mantissa, two ? 2 : 1);
+    }
+    return text + "e" + std::to_string(exponent);
 }
 
 double NumberSystem::Round(double value, int decimals) {
@@ -209,6 +306,12 @@ double NumberSystem::Round(double value, int decimals) {
 std::string NumberSystem::GeneralFormat(double value) {
     std::string text;
     AppendGeneral(text, value);
+    return text;
+}
+
+std::string NumberSystem::StoredFormat(double value) {
+    std::string text;
+    AppendRoundTrip(text, value);
     return text;
 }
 
@@ -248,6 +351,36 @@ bool NumberSystem::TryParseGeneral(std::string_view text, double& value) {
     }
     value = parsed;
     return true;
+}
+
+bool NumberSystem::TryParseStored(std::string_view text, double& value) {
+    if (TryParseGeneral(text, value)) {
+        return true;
+    }
+    // Earlier saves wrote the largest double to 15 digits, as 1.79769313486232E+308, just past
+    // it: that text still means the largest amount, not an unreadable one.
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
+        text.remove_prefix(1);
+    }
+    long double wide = 0.0L;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, wide);
+    constexpr long double kLargestAt15Digits = 1.79769313486232E+308L;
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    if (result.ec == std::errc() && result.ptr == end && std::fabs(wide) > kLargest &&
+        std::fabs(wide) <= kLargestAt15Digits) {
+        value = wide < 0.0L ? -kLargest : kLargest;
+        return true;
+    }
+    value = 0.0;
+    return false;
 }
 
 }  // namespace quillow

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "analytics/AnalyticsManager.h"
-#include "core/GameManager.h"
 #include "platform/Engine.h"
 #include "services/SoundManager.h"
 
@@ -22,7 +21,8 @@ void SystemWorlds::LaunchWorld(int indexWorld) {
         throw std::invalid_argument("there is no world " + std::to_string(indexWorld) +
                                     " (no scene " + scene + ")");
     }
-    GameManager::currentIndexWorld = indexWorld;
+    // The index changes when the next scene is built, never before: the rest of this frame still
+    // runs the old world's scene, which looks up the old world's tracks and keys.
     if (AnalyticsManager::In != nullptr) {
         if (indexWorld == 1) {
             AnalyticsManager::In->SendEvent(AnalyticsEvent::GoToWorld2);

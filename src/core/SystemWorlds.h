@@ -14,7 +14,9 @@ class SystemWorlds : public Behaviour<SystemWorlds> {
     int AmountWorlds = 3;
 
     // Bound to the chooser's world controls. Saves nothing: every balance change already has.
-    // A world that does not exist is a set-up fault and throws std::invalid_argument.
+    // A world that does not exist is a set-up fault and throws std::invalid_argument. Asked for
+    // inside a frame, the whole frame still runs the old world: the world index changes only when
+    // the new scene is built.
     void LaunchWorld(int indexWorld);
 
     void Awake() override { In = this; }

@@ -40,7 +40,7 @@ void UIChoiceFactory::ReadStoredWorlds(const PrefStore& prefs) {
         const std::string index = std::to_string(w);
         worldLevels[w] = prefs.GetInt(index + "Lvl");
         double balance = 0.0;
-        if (!NumberSystem::TryParseGeneral(prefs.GetString(index + "Coins"), balance)) {
+        if (!NumberSystem::TryParseStored(prefs.GetString(index + "Coins"), balance)) {
             balance = 0.0;
         }
         coins[w] = balance;

@@ -48,6 +48,9 @@ void UIUpdateBehavior::UIUpdateData() {
                      ? std::string("MAX")
                      : NumberSystem::Output(CurrentCostUpdate);
     currentLvl->text = "LVL " + std::to_string(updateData->CurrentUpdate + 1);
+    if (maxLook != nullptr) {
+        maxLook->SetActive(updateData->CurrentUpdate >= updateData->MaxUpdate);
+    }
     SetStateButton();
 }
 

@@ -8,6 +8,7 @@
 namespace quillow {
 
 class Button;
+class GameObject;
 class Image;
 class QuillowTutorial;
 class Text;
@@ -30,6 +31,10 @@ class UIUpdateBehavior : public Behaviour<UIUpdateBehavior> {
     QuillowTutorial* quillowTutorial = nullptr;
     UpdateData::Update* updateData = nullptr;
     SpriteState st;
+    // Shown over the control's face while its track is at the top level, so that "MAX" never
+    // looks like a price the player cannot pay; the face underneath keeps the look that refuses a
+    // purchase.
+    GameObject* maxLook = nullptr;
 
     void UIUpdateData();
     void SetStateButton();

@@ -7,6 +7,7 @@
 #include "core/NumberSystem.h"
 #include "farm/MoveDrone.h"
 #include "panels/MoveToCoinsTopPanel.h"
+#include "panels/UIManager.h"
 #include "platform/GameObject.h"
 #include "platform/GameTime.h"
 #include "platform/Platform.h"
@@ -29,6 +30,23 @@ void Drone::Awake() {
     if (boxType == Type::Coins) {
         In = this;
     }
+    All.push_back(this);
+}
+
+bool Drone::Flying() const {
+    return objectAnim != nullptr && objectAnim->activeSelf();
+}
+
+bool Drone::TapsBlocked() {
+    if (UIManager::In != nullptr && UIManager::In->IsAnyPanelOpened()) {
+        return true;
+    }
+    for (const Drone* drone : All) {
+        if (drone->share != nullptr && drone->share->Capturing()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Drone::Start() {
@@ -46,18 +64,29 @@ void Drone::Start() {
 
 void Drone::Update() {
     time -= Time().deltaTime;
-    if (time > 0.0f) {
+    if (time <= 0.0f) {
+        time = frequency;
+        // Showing a box that is already flying changes nothing.
+        launchPending = !Flying();
+    }
+    if (!launchPending) {
         return;
     }
-    time = frequency;
     if (boxType == Type::Share && platform().prefs->GetInt("SharedBefore") == 1) {
+        launchPending = false;
         return;
     }
+    for (const Drone* other : All) {
+        if (other != this && other->Flying()) {
+            return;
+        }
+    }
+    launchPending = false;
     objectAnim->SetActive(true);
 }
 
 void Drone::PressedBox() {
-    if (GameManager::In == nullptr) {
+    if (GameManager::In == nullptr || TapsBlocked()) {
         return;
     }
     if (GameManager::In->panelDron != nullptr) {
@@ -74,6 +103,9 @@ void Drone::PressedBox() {
 }
 
 void Drone::PressedShare() {
+    if (TapsBlocked()) {
+        return;
+    }
     if (share != nullptr) {
         share->OpenSharePanelWithDelay();
     }
@@ -95,6 +127,7 @@ void Drone::OnDestroy() {
     if (In == this) {
         In = nullptr;
     }
+    std::erase(All, this);
 }
 
 }  // namespace quillow

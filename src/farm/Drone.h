@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/Component.h"
 
@@ -12,7 +13,8 @@ class Text;
 
 // Sends its box across the screen every `frequency` seconds. A coin box opens the drone panel with
 // a gift worth 300 s of offline income (three times that after a video); a share box invites the
-// player to share a screenshot, until the share reward has been taken once.
+// player to share a screenshot, until the share reward has been taken once. Two boxes never fly
+// at once: a launch that comes due while another box flies waits until that flight has ended.
 class Drone : public Behaviour<Drone> {
   public:
     enum class Type : int32_t { Coins = 0, Share = 1 };
@@ -20,7 +22,12 @@ class Drone : public Behaviour<Drone> {
 
     // The coin drone, which the rewarded-video flow pays.
     static inline Drone* In = nullptr;
-    static void ResetStatics() { In = nullptr; }
+    // Every drone of the scene, so that one box waits while another flies.
+    static inline std::vector<Drone*> All;
+    static void ResetStatics() {
+        In = nullptr;
+        All.clear();
+    }
 
     Type boxType = Type::Coins;
     GameObject* objectAnim = nullptr;
@@ -31,6 +38,14 @@ class Drone : public Behaviour<Drone> {
     float frequency = 180.0f;
     double rewardCoins = 0.0;
     float time = 0.0f;
+    // A launch came due while another drone's box was flying; it goes once the sky is clear.
+    bool launchPending = false;
+
+    // True while this drone's box is in the air.
+    bool Flying() const;
+    // True while a tap on a box must not open anything: a modal panel is open, or a share offer
+    // is on its way to the screen.
+    static bool TapsBlocked();
 
     // Taps on the flying box: a coin box and a share box.
     void PressedBox();

@@ -1,5 +1,6 @@
 #include "feedback/AnimationCoinUp.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/GameManager.h"
@@ -17,7 +18,67 @@ void AnimationCoinUp::RemapReferences(const CloneMap& map) {
     map.Remap(textValueCoinX3);
 }
 
+namespace {
+
+// About how wide the game's bold font sets a character, as a share of the font size.
+constexpr float kCharWidth = 0.62f;
+
+// Widens [left, right] by the canvas span one shown part of a label covers along x; a text counts
+// as far as its characters reach.
+void Extend(const GameObject& part, float& left, float& right) {
+    if (!part.activeSelf()) {
+        return;
+    }
+    // Canvas units per local unit along x: a label may sit under a stretched parent.
+    const Affine2 world = part.LocalToWorld();
+    const float scale = Distance(world.Apply({1.0f, 0.0f}), world.Apply({}));
+    const float x = part.position().x;
+    const float half = part.size.x * 0.5f * scale;
+    if (const Text* text = part.GetComponent<Text>(); text != nullptr && text->enabled()) {
+        const float width = static_cast<float>(StripRichText(text->text).size()) * text->fontSize *
+                            kCharWidth * scale;
+        float from = x - width * 0.5f;
+        if (text->alignment == TextAlign::Left) {
+            from = x - half;
+        } else if (text->alignment == TextAlign::Right) {
+            from = x + half - width;
+        }
+        left = std::min(left, from);
+        right = std::max(right, from + width);
+        return;
+    }
+    if (const Image* image = part.GetComponent<Image>(); image != nullptr && image->enabled()) {
+        left = std::min(left, x - half);
+        right = std::max(right, x + half);
+    }
+}
+
+}  // namespace
+
+void AnimationCoinUp::KeepOnCanvas() {
+    if (GameManager::In == nullptr || GameManager::In->canvas == nullptr) {
+        return;
+    }
+    const float edge = GameManager::In->canvas->size.x * 0.5f - 8.0f;
+    float left = gameObject->position().x;
+    float right = left;
+    for (const auto& child : gameObject->children()) {
+        Extend(*child, left, right);
+    }
+    float shift = 0.0f;
+    if (right > edge) {
+        shift = edge - right;
+    } else if (left < -edge) {
+        shift = -edge - left;
+    }
+    if (shift != 0.0f) {
+        gameObject->SetPosition(gameObject->position() + Vec2{shift, 0.0f});
+    }
+}
+
 void AnimationCoinUp::Start() {
+    // The creator has written the amount by now, so the label knows how wide it is.
+    KeepOnCanvas();
     pointUp = gameObject->localPosition + Vec2{0.0f, riseDistance};
     StartRoutine(Animate());
 }

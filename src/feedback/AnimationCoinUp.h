@@ -26,6 +26,9 @@ class AnimationCoinUp : public Behaviour<AnimationCoinUp> {
     Vec2 pointUp;
 
     void Destroy();
+    // Moves the label sideways, if need be, so that its coin and amount stay whole on the canvas:
+    // a label over the field's edge column or a visitor at the screen's side would be cut off.
+    void KeepOnCanvas();
 
     void Start() override;
     void RemapReferences(const CloneMap& map) override;

@@ -32,7 +32,7 @@ namespace {
 double ReadDouble(const PrefStore& prefs, const std::string& key) {
     const std::string text = prefs.GetString(key);
     double value = 0.0;
-    if (!NumberSystem::TryParseGeneral(text, value) && !text.empty()) {
+    if (!NumberSystem::TryParseStored(text, value) && !text.empty()) {
         spdlog::warn("saved game: \"{}\" holds \"{}\", which is not a number; read as 0", key,
                      text);
     }
@@ -106,13 +106,13 @@ void SaveManager::Save() {
         levelsText_ += std::to_string(UpdateData::In->Updates.at(key).CurrentUpdate);
         levelsText_ += ',';
     }
-    prefs.SetString(keyCoins_, NumberSystem::GeneralFormat(GameManager::In->coins));
+    prefs.SetString(keyCoins_, NumberSystem::StoredFormat(GameManager::In->coins));
     prefs.SetString(keySaveUpdates_, levelsText_);
     prefs.SetInt(keyLvl_, Lvl::In->CurrentLvl);
-    prefs.SetString(keyExp_, NumberSystem::GeneralFormat(Lvl::In->CurrentExp));
+    prefs.SetString(keyExp_, NumberSystem::StoredFormat(Lvl::In->CurrentExp));
     prefs.SetString("QuitTime", std::to_string(platform().clock->Now().ToPacked()));
     prefs.SetString("OfflineEarningsOneSecond",
-                    NumberSystem::GeneralFormat(GameManager::In->offlineEarningsOneSecond));
+                    NumberSystem::StoredFormat(GameManager::In->offlineEarningsOneSecond));
     prefs.SetInt("TimeBoostOffline", TimeBoostOffline::TotalSecons);
 }
 
@@ -235,6 +235,10 @@ void SaveManager::SetupOfflineEarnings() {
                                      "m : " + std::to_string(wholeSeconds % 60) + "s";
     }
     const double earning = std::min(seconds, 60.0 * game.OfflineTime);
+    if (textPaidWindow != nullptr) {
+        textPaidWindow->text = "paid for " + std::to_string(game.OfflineTime / 60) + " h";
+        textPaidWindow->gameObject->SetActive(earning < seconds);
+    }
     double amount =
         static_cast<double>(static_cast<float>(earning)) * game.offlineEarningsOneSecond / 10.0;
     amount = 2.0 * amount;
@@ -284,7 +288,7 @@ void SaveManager::DeleteSave() {
     // The boost stock outlives scene loads; a fresh game starts without it.
     TimeBoostOffline::TotalSecons = 0;
     TimeBoostOffline::ClosedSeconds = 0;
-    GameManager::currentIndexWorld = 0;
+    // World 0's scene sets the index when it is built; until then this frame runs the old world.
     engine().LoadScene("Factory0");
 }
 
@@ -294,6 +298,10 @@ void SaveManager::OnApplicationPause(bool paused) {
     } else {
         CheckOfflineEarningsOnResume();
     }
+}
+
+void SaveManager::OnApplicationQuit() {
+    Save();
 }
 
 void SaveManager::OnDestroy() {

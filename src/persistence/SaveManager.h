@@ -10,6 +10,8 @@ namespace quillow {
 
 // The saved game: the current world's balance, track levels, level and experience plus a few
 // global values, all in the preference store, written after every balance change.
+class Text;
+
 class SaveManager : public Behaviour<SaveManager> {
   public:
     // Published by the game root.
@@ -20,6 +22,9 @@ class SaveManager : public Behaviour<SaveManager> {
     std::string stringIndexWorld;
     // Seconds away, measured by the offline earnings preparation.
     double timeDifference = 0.0;
+    // Shown beside the time away on the offline panel when the farm was away longer than the
+    // window it is paid for ("paid for 10 h"); hidden otherwise.
+    Text* textPaidWindow = nullptr;
 
     void Save();
     void LoadSave();
@@ -36,6 +41,9 @@ class SaveManager : public Behaviour<SaveManager> {
     void SetupOfflineEarnings();
 
     void OnApplicationPause(bool paused) override;
+    // Saves as a pause does: a level gained without a balance change since is kept when the
+    // player closes the game.
+    void OnApplicationQuit() override;
     void OnDestroy() override;
 
   private:

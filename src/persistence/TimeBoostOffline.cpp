@@ -27,8 +27,13 @@ int SecondsLess(int count, double seconds) {
 
 }  // namespace
 
-void TimeBoostOffline::Start() {
+void TimeBoostOffline::Rebase() {
     timeStart = platform().clock->Now();
+    lastSeen_ = timeStart;
+}
+
+void TimeBoostOffline::Start() {
+    Rebase();
     ClosedSeconds = SecondsLess(ClosedSeconds, TimeDifference);
     // A restored stock near the cap must not let another video waste its hours.
     CheckStatusButton();
@@ -41,7 +46,7 @@ void TimeBoostOffline::UpSpeedBoost() {
 }
 
 void TimeBoostOffline::RestartCountdown() {
-    timeStart = platform().clock->Now();
+    Rebase();
     ClosedSeconds = SecondsLess(ClosedSeconds, TimeDifference);
     Refresh();
 }
@@ -51,7 +56,14 @@ void TimeBoostOffline::Update() {
 }
 
 void TimeBoostOffline::Refresh() {
-    currentTimer = platform().clock->Now().SecondsSince(timeStart);
+    const LocalTime now = platform().clock->Now();
+    if (now.ticks < lastSeen_.ticks) {
+        // The clock went back: keep the seconds left at the last reading, count on from now.
+        ClosedSeconds = SecondsLess(ClosedSeconds, lastSeen_.SecondsSince(timeStart));
+        timeStart = now;
+    }
+    lastSeen_ = now;
+    currentTimer = now.SecondsSince(timeStart);
     const int remaining = SecondsLess(ClosedSeconds, currentTimer);
     TotalSecons = std::clamp(remaining, 0, maxTime);
     // Locked near the cap, the control opens again once the stock has run down far enough for
@@ -72,7 +84,7 @@ void TimeBoostOffline::Refresh() {
 }
 
 void TimeBoostOffline::OnVideoWatched() {
-    timeStart = platform().clock->Now();
+    Rebase();
     ClosedSeconds = SecondsLess(TotalSecons, -static_cast<double>(addedSeconds));
     CheckStatusButton();
     Refresh();

@@ -11,7 +11,8 @@ class Text;
 
 // The offline time boost's stock of seconds, counting down in real time in the foreground and
 // while the game is away. Each watched video adds `addedSeconds`; the display and the bar stop at
-// `maxTime`.
+// `maxTime`. The stock runs down only as the wall clock moves forward: a clock set back neither
+// adds nor takes seconds, and the countdown goes on from what was left when the move was seen.
 class TimeBoostOffline : public Behaviour<TimeBoostOffline> {
   public:
     // Published by the game root.
@@ -52,6 +53,11 @@ class TimeBoostOffline : public Behaviour<TimeBoostOffline> {
 
   private:
     void Refresh();
+    // Starts the countdown again from now on the current base.
+    void Rebase();
+
+    // The latest instant the countdown has read from the clock.
+    LocalTime lastSeen_;
 };
 
 }  // namespace quillow

@@ -1,15 +1,9 @@
 #include "platform/DataFolder.h"
 
-#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace quillow {
@@ -38,6 +32,7 @@ std::optional<std::string> DataFolder::Prepare() const {
     if (::access(root_.c_str(), W_OK | X_OK) != 0) {
         return "the data folder " + root_.string() + " cannot be written";
     }
+    RemoveStaleTemporaries();
     return std::nullopt;
 }
 
@@ -57,18 +52,21 @@ std::optional<fs::path> DataFolder::Resolve(const std::string& name) const {
     return root_ / rel;
 }
 
-std::optional<std::string> DataFolder::Read(const std::string& name) const {
+std::optional<std::string> DataFolder::Read(const std::string& name, size_t maxBytes) const {
     auto path = Resolve(name);
     if (!path) {
         return std::nullopt;
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(*path, ec))) {
         return std::nullopt;
     }
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    std::string error;
+    auto bytes = ReadRegularFile(*path, maxBytes, &error);
+    if (!bytes) {
+        spdlog::warn("ignoring {}: {}", path->string(), error);
+    }
+    return bytes;
 }
 
 bool DataFolder::Write(const std::string& name, const std::string& bytes) const {
@@ -79,48 +77,33 @@ bool DataFolder::Write(const std::string& name, const std::string& bytes) const 
     }
     std::error_code ec;
     fs::create_directories(path->parent_path(), ec);
-    fs::path temp = *path;
-    temp += ".tmp";
-    // Written, flushed to the disk, then renamed: after a crash or power loss the name holds
-    // either the old file or the whole new one.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        spdlog::error("cannot write {}: {}", temp.string(), std::strerror(errno));
+    std::string error;
+    if (!WriteFileAtomically(*path, bytes, &error)) {
+        spdlog::error("{}", error);
         return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        spdlog::error("cannot write {}: {}", temp.string(), std::strerror(savedErrno));
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, *path, ec);
-    if (ec) {
-        spdlog::error("cannot replace {}: {}", path->string(), ec.message());
-        fs::remove(temp, ec);
-        return false;
-    }
-    const int dir = ::open(path->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
+}
+
+void DataFolder::RemoveStaleTemporaries() const {
+    std::error_code ec;
+    for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& entry = it->path();
+        const std::string file = entry.filename().string();
+        if (file.size() <= kTemporarySuffix.size() || !file.ends_with(kTemporarySuffix)) {
+            continue;
+        }
+        std::error_code kindError;
+        const fs::file_status status = fs::symlink_status(entry, kindError);
+        if (kindError || !(fs::is_regular_file(status) || fs::is_symlink(status))) {
+            continue;
+        }
+        std::error_code removeError;
+        if (fs::remove(entry, removeError)) {
+            spdlog::info("removed {}, left by a run that ended in the middle of a write",
+                         entry.string());
+        }
+    }
 }
 
 bool DataFolder::Exists(const std::string& name) const {

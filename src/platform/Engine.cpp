@@ -8,7 +8,22 @@
 
 namespace quillow {
 
-Engine::Engine(Platform& platform) : platform_(platform) {}
+Engine::Engine(Platform& platform) : platform_(platform) {
+    gui_.SetHostPass([this](ImmediateGui& gui) { notices_.AddLabels(gui, time_.unscaledTime); });
+}
+
+namespace {
+constexpr const char* kSaveNotice = "save";
+}  // namespace
+
+void Engine::NoteCommit() {
+    const SaveFailure failure = platform_.prefs->LastFailure();
+    if (failure == SaveFailure::None) {
+        notices_.Hide(kSaveNotice);
+    } else {
+        notices_.Show(kSaveNotice, SaveFailureNotice(failure), time_.unscaledTime);
+    }
+}
 
 Engine::~Engine() {
     UnloadScene();
@@ -261,9 +276,10 @@ void Engine::Frame(float seconds) {
     }
     if (platform_.prefs != nullptr && platform_.prefs->Dirty() &&
         time_.unscaledTime >= nextCommitAttempt_) {
-        if (!platform_.prefs->Commit()) {
+        if (!platform_.prefs->CommitWithoutWaiting()) {
             nextCommitAttempt_ = time_.unscaledTime + 5.0;
         }
+        NoteCommit();
     }
 }
 
@@ -284,6 +300,7 @@ void Engine::ForEachLive(const std::function<void(Component&)>& call) {
     --deferDepth_;
     if (platform_.prefs != nullptr) {
         platform_.prefs->Commit();
+        NoteCommit();
     }
     ApplyDeferred();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/GameTime.h"
+#include "platform/HostNotices.h"
 #include "platform/ImmediateGui.h"
 #include "platform/Input.h"
 #include "platform/Platform.h"
@@ -42,10 +43,12 @@ using SceneBuilder = std::function<void(Scene&)>;
 //  them);
 //  11. destruction requested during the frame is applied;
 //  12. a requested scene load is applied;
-//  13. the preference store commits if anything changed (after a failed commit, it waits 5 s of
-//      running time before trying again, so a full disk does not flood the log every frame).
+//  13. the preference store commits if anything changed, without waiting for a lock (after a
+//      failed commit, it waits 5 s of running time before trying again, so a full disk does not
+//      flood the log every frame).
 // Pause and quit go to every active component and commit the store at once; forwarding the pause
-// to a platform service is the job of the component that owns that service.
+// to a platform service is the job of the component that owns that service. While commits fail,
+// a host notice tells the player why ("Your progress can't be saved: ...").
 class Engine {
   public:
     explicit Engine(Platform& platform);
@@ -61,6 +64,8 @@ class Engine {
     TweenManager& tweens() { return tweens_; }
     // Overlays in screen pixels, asked for by a back end each time it draws.
     ImmediateGui& gui() { return gui_; }
+    // The host's own lines over the game; drawn in every gui pass.
+    HostNotices& notices() { return notices_; }
     Scene* scene() { return scene_.get(); }
     const std::string& activeSceneName() const;
 
@@ -113,6 +118,8 @@ class Engine {
     void DestroyNow(GameObject* object);
     void ForgetComponent(Component* c);
     void Compact();
+    // Shows or hides the notice of a save that cannot be written after a commit attempt.
+    void NoteCommit();
 
     Platform& platform_;
     GameTime time_;
@@ -121,6 +128,7 @@ class Engine {
     RoutineRunner routines_;
     TweenManager tweens_;
     ImmediateGui gui_;
+    HostNotices notices_;
     std::unique_ptr<Scene> scene_;
     std::map<std::string, SceneBuilder> builders_;
     std::string pendingScene_;

@@ -34,6 +34,9 @@ void ImmediateGui::RunPass(int screenWidth, int screenHeight) {
             s.pass(*this);
         }
     }
+    if (hostPass_) {
+        hostPass_(*this);
+    }
 }
 
 void ImmediateGui::Clear() {

@@ -43,9 +43,11 @@ class ImmediateGui {
     void Unsubscribe(const Component* owner);
     bool Subscribed(const Component* owner) const;
 
-    // Forgets the last pass's labels and calls every subscriber, in subscription order, for a
-    // screen of the given size.
+    // Forgets the last pass's labels and calls every subscriber, in subscription order, then the
+    // host's pass, for a screen of the given size.
     void RunPass(int screenWidth, int screenHeight);
+    // The host's own overlay, drawn over every subscriber's and kept when a scene goes.
+    void SetHostPass(Pass pass) { hostPass_ = std::move(pass); }
 
     // --- for the subscribers, during a pass ---
     int screenWidth() const { return screenWidth_; }
@@ -63,6 +65,7 @@ class ImmediateGui {
         Pass pass;
     };
     std::vector<Subscriber> subscribers_;
+    Pass hostPass_;
     std::vector<GuiLabel> labels_;
     int screenWidth_ = 0;
     int screenHeight_ = 0;

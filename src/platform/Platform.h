@@ -23,6 +23,7 @@ class Platform {
     AttributionAnalyticsService* attributionAnalytics = nullptr;
     Notifications* notifications = nullptr;
     ShareSheet* shareSheet = nullptr;
+    Clipboard* clipboard = nullptr;
     Haptics* haptics = nullptr;
     UrlOpener* urlOpener = nullptr;
     AppStore* appStore = nullptr;

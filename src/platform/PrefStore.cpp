@@ -38,6 +38,22 @@ void MemoryPrefStore::DeleteAll() {
 std::map<std::string, PrefValue> MemoryPrefStore::Entries() const {
     return values_;
 }
+std::string SaveFailureNotice(SaveFailure failure) {
+    switch (failure) {
+        case SaveFailure::None:
+            return "";
+        case SaveFailure::DiskFull:
+            return "Your progress can't be saved: the disk is full";
+        case SaveFailure::Locked:
+            return "Your progress can't be saved: another program is using the save";
+        case SaveFailure::ReadOnly:
+            return "Your progress can't be saved: the save folder is read-only";
+        case SaveFailure::Other:
+            break;
+    }
+    return "Your progress can't be saved: the save cannot be written";
+}
+
 bool MemoryPrefStore::Commit() {
     if (dirty_) {
         ++commits_;

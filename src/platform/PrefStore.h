@@ -25,6 +25,16 @@ T ReadPref(const std::map<std::string, PrefValue>& values, const std::string& ke
     return fallback;
 }
 
+// The exit status of a process that quit with progress the store could not write.
+inline constexpr int kExitSaveFailed = 3;
+
+// Why the last commit failed, in the terms the player is told.
+enum class SaveFailure { None, DiskFull, Locked, ReadOnly, Other };
+
+// The line shown to the player while commits fail ("Your progress can't be saved: ..."); empty
+// for None.
+std::string SaveFailureNotice(SaveFailure failure);
+
 // The persistent key-value store the saved game lives in. Reads of a missing key, or of a key
 // stored under another kind, return the given default. Writes are buffered in memory and made
 // durable by Commit(), which the engine calls at the end of every frame that changed anything
@@ -54,6 +64,15 @@ class PrefStore {
     virtual bool Commit() = 0;
     // How many commits actually wrote something since the store was opened.
     virtual int64_t CommitCount() const = 0;
+
+    // The commit at the end of a frame: it never waits for a lock another program holds (it fails
+    // at once and is tried again later), and it may put the changes off to a later frame while
+    // the store is busy shrinking its log. True unless it failed.
+    virtual bool CommitWithoutWaiting() { return Commit(); }
+    // Why the latest commit failed; None once one has succeeded.
+    virtual SaveFailure LastFailure() const { return SaveFailure::None; }
+    // What went wrong, for the log and the terminal; empty when nothing did.
+    virtual std::string LastFailureText() const { return {}; }
 };
 
 // A store that lives only in memory: for tests, and for tools that must not touch a save.

@@ -110,6 +110,16 @@ class ShareSheet {
                        const std::string& text) = 0;
 };
 
+// The system clipboard's text.
+class Clipboard {
+  public:
+    virtual ~Clipboard() = default;
+    // False when the system refused the text.
+    virtual bool SetText(const std::string& text) = 0;
+    // The text on the clipboard; empty when there is none.
+    virtual std::string GetText() = 0;
+};
+
 enum class HapticKind { Light, Medium, Selection };
 const char* HapticName(HapticKind kind);
 

@@ -1,12 +1,19 @@
 #include "platform/SqlitePrefStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -38,7 +45,7 @@ constexpr const char* kCreateTable =
     "kind INTEGER NOT NULL, "
     "value) WITHOUT ROWID";
 
-constexpr int kBusyTimeoutMs = 250;
+constexpr int kRestartLockWaitMs = 100;
 
 bool IsDamage(int rc) {
     int primary = rc & 0xff;
@@ -54,6 +61,53 @@ std::string Describe(sqlite3* db, int rc) {
         text += ")";
     }
     return text;
+}
+
+SaveFailure Classify(int rc, int systemErrno) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+            return SaveFailure::DiskFull;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return SaveFailure::Locked;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return SaveFailure::ReadOnly;
+        default:
+            break;
+    }
+    // SQLite reports a write that the system refused as an I/O error; the system says why.
+    switch (systemErrno) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return SaveFailure::DiskFull;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return SaveFailure::ReadOnly;
+        default:
+            return SaveFailure::Other;
+    }
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    if (S_ISLNK(mode)) {
+        return "a link";
+    }
+    return "not a plain file";
 }
 
 std::string ColumnBytes(sqlite3_stmt* statement, int column) {
@@ -132,7 +186,153 @@ bool MoveAside(const fs::path& path, fs::path& backup, std::string& error) {
     return true;
 }
 
+// The files SQLite opens for the store must be regular ones: it would block reading a FIFO, and
+// writing into one loses every commit. Empty when they are (or do not exist yet).
+std::string SpecialFileProblem(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        return path.string() + " is " + KindOf(info.st_mode) + ", not a regular file";
+    }
+    for (const char* suffix : kSiblingSuffixes) {
+        const fs::path sibling = SiblingOf(path, suffix);
+        if (::lstat(sibling.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            return sibling.string() + " is " + KindOf(info.st_mode) +
+                   ", not a regular file; move it away and start again";
+        }
+    }
+    return "";
+}
+
 }  // namespace
+
+// Copies the log into the store file on a thread of its own, through a second connection, in
+// SQLite's passive mode, which never takes the write lock. The frame loop does not commit while
+// it runs (CommitWithoutWaiting puts the frame's changes off), so each checkpoint copies the whole
+// log and this thread, not the frame loop, starts the log over.
+class SqlitePrefStore::Checkpointer {
+  public:
+    // Nothing when the second connection cannot be had.
+    static std::unique_ptr<Checkpointer> Start(const fs::path& path) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(path.c_str(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        std::unique_ptr<sqlite3, DatabaseCloser> db(raw);
+        if (rc != SQLITE_OK) {
+            spdlog::warn("the preference store {} checkpoints on the frame loop: {}", path.string(),
+                         Describe(raw, rc));
+            return nullptr;
+        }
+        sqlite3_extended_result_codes(raw, 1);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        // Only the write that starts the log over waits; a passive checkpoint never does.
+        sqlite3_busy_timeout(raw, kRestartLockWaitMs);
+        // A connection finds the log only when it first reads; until then a checkpoint through
+        // it silently does nothing.
+        int64_t userVersion = 0;
+        const auto keep = [](void* out, int, char** values, char**) {
+            *static_cast<int64_t*>(out) = values[0] != nullptr ? std::atoll(values[0]) : 0;
+            return 0;
+        };
+        const int read = sqlite3_exec(raw, "PRAGMA user_version", keep, &userVersion, nullptr);
+        if (read != SQLITE_OK) {
+            spdlog::warn("the preference store {} checkpoints on the frame loop: {}", path.string(),
+                         Describe(raw, read));
+            return nullptr;
+        }
+        return std::make_unique<Checkpointer>(std::move(db), path, userVersion);
+    }
+
+    Checkpointer(std::unique_ptr<sqlite3, DatabaseCloser> db, fs::path path, int64_t userVersion)
+        : db_(std::move(db)),
+          path_(std::move(path)),
+          userVersion_(userVersion),
+          thread_([this] { Loop(); }) {}
+
+    ~Checkpointer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    void Request() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requested_ = true;
+            busy_ = true;
+        }
+        wake_.notify_one();
+    }
+    // From a request until the checkpoint it asked for is over.
+    bool Busy() const { return busy_.load(std::memory_order_acquire); }
+    int64_t Runs() const { return runs_.load(std::memory_order_acquire); }
+
+  private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return requested_ || stop_; });
+            if (stop_) {
+                return;
+            }
+            requested_ = false;
+            lock.unlock();
+            int logPages = 0;
+            int copied = 0;
+            const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_PASSIVE,
+                                                     &logPages, &copied);
+            if (rc == SQLITE_OK && logPages > 0 && copied == logPages) {
+                StartLogOver();
+            }
+            // Busy only means another checkpoint is running; the next request tries again.
+            if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && !warned_) {
+                warned_ = true;
+                spdlog::warn("checkpoint of the preference store {} failed: {}", path_.string(),
+                             Describe(db_.get(), rc));
+            } else if (rc == SQLITE_OK) {
+                warned_ = false;
+            }
+            runs_.fetch_add(1, std::memory_order_release);
+            lock.lock();
+            if (!requested_) {
+                busy_.store(false, std::memory_order_release);
+            }
+        }
+    }
+
+    // The first write after a complete checkpoint starts the log over from its beginning, and
+    // SQLite syncs the log's new header as it does; one small write from here (the file's user
+    // version, rewritten unchanged) makes that fsync, and the cut back to the size limit, ours
+    // rather than the frame loop's. A commit at pause or quit may hold the lock; it is waited for.
+    void StartLogOver() {
+        if (sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            const std::string rewrite = "PRAGMA user_version=" + std::to_string(userVersion_);
+            if (sqlite3_exec(db_.get(), rewrite.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+                sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+            }
+            if (sqlite3_get_autocommit(db_.get()) == 0) {
+                sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        }
+    }
+
+    std::unique_ptr<sqlite3, DatabaseCloser> db_;
+    fs::path path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool requested_ = false;
+    bool stop_ = false;
+    bool warned_ = false;
+    int64_t userVersion_ = 0;
+    std::atomic<bool> busy_{false};
+    std::atomic<int64_t> runs_{0};
+    // Last, so that it starts once everything it uses is ready.
+    std::thread thread_;
+};
 
 void SqlitePrefStore::DatabaseCloser::operator()(sqlite3* db) const {
     sqlite3_close_v2(db);
@@ -145,6 +345,7 @@ void SqlitePrefStore::StatementFinalizer::operator()(sqlite3_stmt* statement) co
 SqlitePrefStore::SqlitePrefStore(PassKey, fs::path path) : path_(std::move(path)) {}
 
 SqlitePrefStore::~SqlitePrefStore() {
+    checkpointer_.reset();
     if (db_ && Dirty()) {
         spdlog::warn("Closing the preference store {} with {} uncommitted changes", path_.string(),
                      changedKeys_.size() + (deleteAllPending_ ? 1 : 0));
@@ -171,6 +372,10 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const fs::path& path) {
                 "cannot write to the data folder " + folder.string() + ": " + std::strerror(errno)};
     }
 
+    if (std::string problem = SpecialFileProblem(path); !problem.empty()) {
+        return {nullptr, "cannot open the preference store: " + problem};
+    }
+
     auto store = std::make_unique<SqlitePrefStore>(PassKey{}, path);
     std::string reason;
     OpenOutcome outcome = store->Connect(reason);
@@ -178,6 +383,7 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const fs::path& path) {
         return {nullptr, "cannot open the preference store " + path.string() + ": " + reason};
     }
     if (outcome == OpenOutcome::Opened) {
+        store->StartCheckpointer();
         return {std::move(store), ""};
     }
 
@@ -202,6 +408,7 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const fs::path& path) {
                              freshReason};
     }
     store->recoveredFrom_ = backup;
+    store->StartCheckpointer();
     return {std::move(store), ""};
 }
 
@@ -217,7 +424,7 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::Connect(std::string& reason) {
     }
     sqlite3* db = db_.get();
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, kLockWaitMs);
     // Until the file is known to be good, closing must not checkpoint into it or delete its log:
     // a damaged store is moved aside exactly as it was found.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -254,6 +461,13 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::Connect(std::string& reason) {
     if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) !=
         SQLITE_OK) {
         return fail(rc, "setting synchronous mode");
+    }
+    // Checkpoints are the store's own business (see StartCheckpointer); the log is cut back
+    // whenever it starts over.
+    const std::string logSettings = "PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=" +
+                                    std::to_string(kLogSizeLimitBytes);
+    if ((rc = sqlite3_exec(db, logSettings.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        return fail(rc, "setting up the log");
     }
 
     // The full check rather than quick_check: a store holds a few hundred small rows, so the
@@ -402,7 +616,46 @@ std::map<std::string, PrefValue> SqlitePrefStore::Entries() const {
     return values_;
 }
 
+void SqlitePrefStore::StartCheckpointer() {
+    sqlite3* db = db_.get();
+    sqlite3_wal_hook(db, &SqlitePrefStore::OnLogWritten, this);
+    checkpointer_ = Checkpointer::Start(path_);
+    if (!checkpointer_) {
+        // Still small, at the price of the checkpoint's fsyncs on the frame loop.
+        sqlite3_wal_autocheckpoint(db, kCheckpointPages);
+    }
+}
+
+int SqlitePrefStore::OnLogWritten(void* self, sqlite3*, const char*, int pages) {
+    auto* store = static_cast<SqlitePrefStore*>(self);
+    store->logPages_ = pages;
+    if (pages >= kCheckpointPages && store->checkpointer_) {
+        store->checkpointer_->Request();
+    }
+    return SQLITE_OK;
+}
+
+int64_t SqlitePrefStore::CheckpointCount() const {
+    return checkpointer_ ? checkpointer_->Runs() : 0;
+}
+
 bool SqlitePrefStore::Commit() {
+    sqlite3_busy_timeout(db_.get(), kLockWaitMs);
+    return CommitNow();
+}
+
+bool SqlitePrefStore::CommitWithoutWaiting() {
+    if (!Dirty()) {
+        return true;
+    }
+    if (checkpointer_ && checkpointer_->Busy()) {
+        return true;
+    }
+    sqlite3_busy_timeout(db_.get(), 0);
+    return CommitNow();
+}
+
+bool SqlitePrefStore::CommitNow() {
     if (!Dirty()) {
         return true;
     }
@@ -446,14 +699,19 @@ bool SqlitePrefStore::Commit() {
     }
     if (rc != SQLITE_OK) {
         std::string reason = Describe(db, rc);
+        const SaveFailure failure = Classify(rc, sqlite3_system_errno(db));
         if (sqlite3_get_autocommit(db) == 0) {
             StepAndReset(rollback_.get());
         }
+        failure_ = failure;
+        failureText_ = "could not save preferences to " + path_.string() + ": " + reason;
         spdlog::error(
             "Could not save preferences to {}: {}; {} changes are kept for the next attempt",
             path_.string(), reason, changedKeys_.size() + (deleteAllPending_ ? 1 : 0));
         return false;
     }
+    failure_ = SaveFailure::None;
+    failureText_.clear();
     changedKeys_.clear();
     deleteAllPending_ = false;
     ++commits_;

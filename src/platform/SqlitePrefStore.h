@@ -16,6 +16,12 @@ namespace quillow {
 
 // The saved game on disk: one SQLite file, read whole into memory at open, written back one
 // transaction per Commit(). Not thread-safe; the frame loop is its only user.
+//
+// The write-ahead log is kept small (well under 1 MB) so that a nearly full disk still takes
+// every commit: once it holds kCheckpointPages pages a thread of the store's own copies it into
+// the file and starts it over (the checkpoint, with its fsyncs, never runs on the frame loop).
+// While that runs, end-of-frame commits wait: the changes stay in memory and go with the first
+// frame after it (a few milliseconds on a local disk).
 class SqlitePrefStore : public PrefStore {
   public:
     // Either a store or, when the file cannot be used at all, a message naming the path and why.
@@ -26,7 +32,9 @@ class SqlitePrefStore : public PrefStore {
 
     // Opens or creates the store at `path`, creating its folder. A file that is not a store, or
     // fails its integrity check, is renamed beside it (with its -wal/-shm files) and a fresh store
-    // starts; RecoveredFrom() then names the backup.
+    // starts; RecoveredFrom() then names the backup. The store or one of its -wal/-shm/-journal
+    // files being something other than a regular file (a FIFO, a device, a folder) is an error
+    // that touches nothing.
     static OpenResult Open(const std::filesystem::path& path);
 
   private:
@@ -55,9 +63,21 @@ class SqlitePrefStore : public PrefStore {
     void DeleteAll() override;
     std::map<std::string, PrefValue> Entries() const override;
     bool Dirty() const override { return deleteAllPending_ || !changedKeys_.empty(); }
+    // Waits up to kLockWaitMs for a lock held by another program.
     bool Commit() override;
     int64_t CommitCount() const override { return commits_; }
+    bool CommitWithoutWaiting() override;
+    SaveFailure LastFailure() const override { return failure_; }
+    std::string LastFailureText() const override { return failureText_; }
 
+    static constexpr int kLockWaitMs = 2000;
+    static constexpr int kCheckpointPages = 64;
+    // What the log file is cut back to when it starts over after a checkpoint.
+    static constexpr int64_t kLogSizeLimitBytes = 256 * 1024;
+    // Pages in the log after the latest commit (it starts over once a checkpoint has copied it
+    // all), and how many checkpoints the store's thread has finished.
+    int LogPages() const { return logPages_; }
+    int64_t CheckpointCount() const;
     const std::filesystem::path& Path() const { return path_; }
     // Where a damaged file found at open was moved to; empty when the file opened cleanly.
     const std::filesystem::path& RecoveredFrom() const { return recoveredFrom_; }
@@ -74,8 +94,13 @@ class SqlitePrefStore : public PrefStore {
     using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
     enum class OpenOutcome { Opened, Damaged, Failed };
 
+    class Checkpointer;
+
     OpenOutcome Connect(std::string& reason);
+    void StartCheckpointer();
+    bool CommitNow();
     void Put(const std::string& key, PrefValue value);
+    static int OnLogWritten(void* self, sqlite3* db, const char* schema, int pages);
 
     std::filesystem::path path_;
     std::filesystem::path recoveredFrom_;
@@ -84,6 +109,9 @@ class SqlitePrefStore : public PrefStore {
     std::set<std::string> changedKeys_;
     bool deleteAllPending_ = false;
     int64_t commits_ = 0;
+    SaveFailure failure_ = SaveFailure::None;
+    std::string failureText_;
+    int logPages_ = 0;
 
     // Declared before the statements so it is closed after they are finalized.
     std::unique_ptr<sqlite3, DatabaseCloser> db_;
@@ -93,6 +121,9 @@ class SqlitePrefStore : public PrefStore {
     StatementPtr upsert_;
     StatementPtr deleteOne_;
     StatementPtr deleteEvery_;
+    // Declared after the connection so it stops (and closes its own) first: the store's
+    // connection is then the last one and folds the log into the file as it closes.
+    std::unique_ptr<Checkpointer> checkpointer_;
 };
 
 }  // namespace quillow

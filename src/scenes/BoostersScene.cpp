@@ -12,12 +12,14 @@
 #include "boosters/BoosterTruckSpeed.h"
 #include "boosters/BoostersManager.h"
 #include "boosters/FrenzyEffect.h"
+#include "boosters/HurryHint.h"
 #include "boosters/InfoAnimationBooster.h"
 #include "boosters/LinkOnBooster.h"
 #include "boosters/OtherUpdateBehaviorUpSpeed.h"
 #include "boosters/Timer.h"
 #include "core/GameManager.h"
 #include "farm/SetupWorld.h"
+#include "panels/QuillowTutorial.h"
 #include "panels/UIGetBonusCoins.h"
 #include "persistence/TimeBoostOffline.h"
 #include "platform/GameObject.h"
@@ -35,6 +37,8 @@ namespace {
 
 const Color kGold = Color::Rgba(255, 210, 60);
 const Color kEffectRing = Color::Rgba(70, 80, 110);
+const Color kLabelBack = Color::Rgba(70, 40, 20, 215);
+const Color kHintText = Color::Rgba(62, 76, 92);
 
 class BoostersBuilder {
   public:
@@ -292,13 +296,26 @@ void BoostersBuilder::BuildSpeedUpAndFrenzy() {
     button->normalSprite = button->pressedSprite = "btn_round";
     const Vec2 size = Rect("speedUp").size;
     AddImage(Make("Icon", control, {{0.0f, 4.0f}, {size.x * 0.6f, size.y * 0.6f}}), "icon_worker");
-    // The control hugs the screen's edge; its label leans inwards so that it stays whole.
-    AddText(Make("Label", control, {{24.0f, -size.y * 0.5f - 22.0f}, {200.0f, 40.0f}}), "HURRY!",
-            30.0f);
+    // The control hugs the screen's edge; its label leans inwards so that it stays whole, on a dark
+    // pill that keeps it readable in the frenzy's glow.
+    const LayoutRect labelRect = Rect("speedUpLabel");
+    AddImage(Make("LabelBack", control, labelRect), "btn_round")->color = kLabelBack;
+    AddText(Make("Label", control, labelRect), "HURRY!", 30.0f);
+    auto* hurry = control->AddComponent<HurryHint>();
+    hurry->pulse = control->AddComponent<Animator>();
+    hurry->guide = scene_.FindObjectOfType<QuillowTutorial>();
+    hurry->hint = Make("Hint", control, Rect("speedUpHint"));
+    AddImage(hurry->hint, "hint_bubble");
+    LayoutRect hintText = Rect("speedUpHint");
+    hintText.position = {0.0f, 8.0f};
+    AddText(Make("Label", hurry->hint, hintText), v_.String("/frenzy/hint"), 28.0f, kHintText);
+    hurry->hint->AddComponent<Animator>()->currentState = "Float";
+    hurry->hint->SetActive(false);
     // Each tap counts a speed-up for every worker and lights the frenzy for a few seconds more.
     auto pending = std::make_shared<TweenPtr>();
-    button->AddListener([upSpeed, control, seconds, pending] {
+    button->AddListener([upSpeed, control, seconds, pending, hurry] {
         upSpeed->BoostWorkers();
+        hurry->Used();
         if (SoundManager::Instance != nullptr) {
             SoundManager::Instance->PlaySound(Sounds::AccelerationWorkers);
         }
@@ -310,7 +327,8 @@ void BoostersBuilder::BuildSpeedUpAndFrenzy() {
         if (*pending) {
             (*pending)->Kill();
         }
-        *pending = upSpeed->Tweens().DelayedCall(control, seconds, [] {
+        *pending = upSpeed->Tweens().DelayedCall(control, seconds, [hurry] {
+            hurry->Rested();
             if (FrenzyEffect::Instance != nullptr) {
                 FrenzyEffect::Instance->Disable();
             }

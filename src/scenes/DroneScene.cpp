@@ -39,9 +39,10 @@ class DroneBuilder : public ScenePartBuilder {
 
 void DroneBuilder::Build() {
     canvas_ = Need("Canvas");
-    // Over the farm and the top bar, under every panel.
+    // Over the farm, under the top bar, the round controls, the upgrade cards and every panel: a
+    // box flying past a control never takes the tap the player aimed at that control.
     layer_ = Make("Drones", canvas_, {{0.0f, 0.0f}, kFullScreen});
-    layer_->SetSiblingIndex(Need("PanelBonusLvlUp")->GetSiblingIndex());
+    layer_->SetSiblingIndex(Need("TopBar")->GetSiblingIndex());
     coins_ = MakeDrone("DroneCoins", Drone::Type::Coins, v_.String("/drones/coinsSprite"),
                        static_cast<float>(v_.Number("/drones/coinsFrequency")));
     MakeDrone("DroneShare", Drone::Type::Share, v_.String("/drones/shareSprite"),
@@ -106,6 +107,8 @@ void DroneBuilder::BuildPanel() {
     AddImage(
         Make("icon_video", adsObject, {{-adsRect.size.x * 0.5f + 62.0f, 4.0f}, {76.0f, 76.0f}}),
         "icon_video");
+    RewardControlLook(freeObject, "");
+    RewardControlLook(adsObject, v_.String("/panel/videoTag"));
     ads->AddListener([] {
         PlayIfHeard(Sounds::ButtonClick);
         if (AdsManager::In != nullptr) {

@@ -1,5 +1,6 @@
 #include "scenes/FarmLifeScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -12,17 +13,20 @@
 #include "farm/Butterfly.h"
 #include "farm/Clients.h"
 #include "farm/Clouds.h"
+#include "farm/FallingPictures.h"
 #include "farm/FollowTruck.h"
 #include "farm/RotateAnimation.h"
 #include "farm/TruckDrive.h"
 #include "farm/Visitor.h"
 #include "farm/VisitorQueue.h"
+#include "feedback/SwipeTrail.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneValues.h"
+#include "scenes/WorldScenes.h"
 
 namespace quillow {
 
@@ -43,6 +47,10 @@ class FarmLifeBuilder {
         return MakeObject(scene_, name, parent, rect);
     }
     LayoutRect Rect(const std::string& key) const { return v_.Rect(key); }
+    // The key of this world's look ("/worlds/1/windmill").
+    std::string Look(const std::string& key) const {
+        return "/worlds/" + std::to_string(world_) + "/" + key;
+    }
     Vec2 Point(const std::string& key) const {
         const std::vector<double> xy = v_.Numbers(key);
         if (xy.size() != 2) {
@@ -61,6 +69,7 @@ class FarmLifeBuilder {
     void BuildButterflies();
     void BuildBanker();
     void BuildVisitors();
+    void BuildWeather();
     void BuildTouchBurst();
 
     Scene& scene_;
@@ -76,6 +85,9 @@ void FarmLifeBuilder::Build() {
     if (canvas_ == nullptr || background == nullptr) {
         throw std::logic_error("scene set-up: the world scene has no Canvas/Background");
     }
+    if (v_.Count("/worlds") != static_cast<size_t>(kWorldCount)) {
+        Fail("/worlds: needs one look per world");
+    }
     // Right over the background, so the field, the workers and the HUD are all drawn over it.
     life_ = Make("FarmLife", canvas_);
     life_->SetSiblingIndex(background->GetSiblingIndex() + 1);
@@ -85,6 +97,7 @@ void FarmLifeBuilder::Build() {
     BuildButterflies();
     BuildBanker();
     BuildVisitors();
+    BuildWeather();
     BuildTouchBurst();
 }
 
@@ -112,7 +125,7 @@ void FarmLifeBuilder::BuildClouds() {
 
 void FarmLifeBuilder::BuildWindmill() {
     GameObject* mill = Make("Windmill", life_, Rect("/windmill/tower"));
-    AddImage(mill, "windmill");
+    AddImage(mill, v_.String(Look("windmill")));
     GameObject* sails = Make("Sails", mill, Rect("/windmill/sails"));
     AddImage(sails, "windmill_sails");
     sails->AddComponent<RotateAnimation>();
@@ -120,7 +133,7 @@ void FarmLifeBuilder::BuildWindmill() {
 
 void FarmLifeBuilder::BuildTruck() {
     GameObject* truck = Make("Truck", life_, Rect("/truck/body"));
-    AddImage(truck, "truck");
+    AddImage(truck, v_.String(Look("truck")));
     auto* drive = truck->AddComponent<TruckDrive>();
     drive->fromX = static_cast<float>(v_.Number("/truck/fromX"));
     drive->toX = static_cast<float>(v_.Number("/truck/toX"));
@@ -139,7 +152,7 @@ void FarmLifeBuilder::BuildTruck() {
 
     // The cargo rides as its own object, kept on the truck's bed.
     GameObject* cargo = Make("TruckCargo", life_, {{}, Rect("/truck/cargoSize").size});
-    AddImage(cargo, "truck_cargo");
+    AddImage(cargo, v_.String(Look("cargo")));
     cargo->AddComponent<FollowTruck>()->followObject = bed;
     cargo->localPosition = truck->localPosition + bed->localPosition;
 
@@ -156,6 +169,7 @@ void FarmLifeBuilder::BuildButterflies() {
     auto* butterflies = group->AddComponent<Butterfly>();
     butterflies->speed = v_.Int("/butterflies/speed");
     const LayoutRect size = Rect("/butterflies/size");
+    const std::string flyer = v_.String(Look("flyer"));
     const nlohmann::json& positions = v_.Value("/butterflies/positions");
     for (size_t i = 0; i < positions.size(); ++i) {
         const auto& xy = positions[i];
@@ -166,7 +180,7 @@ void FarmLifeBuilder::BuildButterflies() {
         }
         GameObject* o = Make("Butterfly" + std::to_string(i), group,
                              {{xy[0].get<float>(), xy[1].get<float>()}, size.size});
-        butterflies->сlouds.push_back(AddImage(o, "butterfly"));
+        butterflies->сlouds.push_back(AddImage(o, flyer));
         o->AddComponent<Animator>()->Play("Float");
     }
 }
@@ -194,10 +208,13 @@ void FarmLifeBuilder::BuildBanker() {
     }
     GameObject* figure = Make("BankerFigure", life_, Rect("/banker/figure"));
     AddImage(figure, "banker");
-    figure->AddComponent<BankerFigure>()->banker = walker;
+    auto* follow = figure->AddComponent<BankerFigure>();
+    follow->banker = walker;
     auto* animator = figure->AddComponent<Animator>();
-    // Always walking: the bob and the stepping frame, never mirrored.
+    // Always walking: the bob and the stepping frame; he starts facing right, as his first leg up
+    // the left side leads to the top leg, walked to the right.
     animator->SetFloat("X", 1.0f);
+    follow->animator = animator;
     figure->SetPosition(route->LocalMatrix().Apply(walker->localPosition));
 }
 
@@ -221,6 +238,8 @@ void FarmLifeBuilder::BuildVisitors() {
         Fail("/visitors: profitPerVisit, pauseSeconds and stagger must be 0 or more");
     }
     const LayoutRect size = Rect("/visitors/size");
+    // Dressed for the world's season: each figure's picture name with the season's ending.
+    const std::string clothes = v_.String(Look("clothes"));
     const size_t n = v_.Count("/visitors/figures");
     if (n < 4) {
         Fail("/visitors/figures: needs at least the four figures that are always there");
@@ -229,7 +248,7 @@ void FarmLifeBuilder::BuildVisitors() {
         const std::string at = "/visitors/figures/" + std::to_string(i);
         GameObject* o =
             Make("Visitor" + std::to_string(i), group, {Point(at + "/position"), size.size});
-        AddImage(o, v_.String(at + "/sprite"));
+        AddImage(o, v_.String(at + "/sprite") + clothes);
         auto* visitor = o->AddComponent<Visitor>();
         const LayoutRect heartRect = Rect(at + "/heart");
         GameObject* heartBack = Make("HeartBack", o, heartRect);
@@ -251,6 +270,54 @@ void FarmLifeBuilder::BuildVisitors() {
     }
 }
 
+void FarmLifeBuilder::BuildWeather() {
+    const std::vector<std::string> pictures = v_.Strings(Look("weatherPictures"));
+    const int count = v_.Int(Look("weatherCount"));
+    const std::vector<double> sizes = v_.Numbers(Look("weatherSizes"));
+    auto* weather = Make("Weather", canvas_)->AddComponent<FallingPictures>();
+    weather->speed = static_cast<float>(v_.Number(Look("weatherSpeed")));
+    weather->sway = static_cast<float>(v_.Number(Look("weatherSway")));
+    weather->swayPeriod = static_cast<float>(v_.Number(Look("weatherSwayPeriod")));
+    if (count < 0 || count > 500) {
+        Fail(Look("weatherCount") + ": from 0 to 500 pictures");
+    }
+    if (count > 0 && pictures.empty()) {
+        Fail(Look("weatherPictures") + ": falling weather needs at least one picture");
+    }
+    if (sizes.empty() || std::any_of(sizes.begin(), sizes.end(),
+                                     [](double d) { return !(d > 0.0) || d > 1000.0; })) {
+        Fail(Look("weatherSizes") + ": each size is above 0 and at most 1000 units");
+    }
+    if (!(weather->speed >= 0.0f) || !(weather->sway >= 0.0f) || !(weather->swayPeriod >= 0.1f)) {
+        Fail(Look("weather") + ": speed and sway are 0 or more, the sway period at least 0.1 s");
+    }
+    const LayoutRect band = Rect("/weather/band");
+    if (!(band.size.x > 0.0f) || !(band.size.y > 0.0f) || band.size.x > 1e5f ||
+        band.size.y > 1e5f || std::fabs(band.position.x) > 1e5f ||
+        std::fabs(band.position.y) > 1e5f) {
+        Fail("/weather/band: a band of some size, within 100000 units");
+    }
+    weather->top = band.position.y + band.size.y * 0.5f;
+    weather->bottom = band.position.y - band.size.y * 0.5f;
+    weather->halfWidth = band.size.x * 0.5f;
+    const int seed = v_.Int("/weather/seed");
+    if (seed < 0) {
+        Fail("/weather/seed: 0 or more");
+    }
+    weather->seed = static_cast<uint64_t>(seed);
+    // In front of the field, the workers and the visitors, under the HUD and the panels; the
+    // pictures take no taps.
+    GameObject* visitors = scene_.Find("Canvas/Visitors");
+    weather->gameObject->SetSiblingIndex(visitors->GetSiblingIndex() + 1);
+    weather->gameObject->localPosition = {band.position.x, 0.0f};
+    for (int i = 0; i < count; ++i) {
+        const float side = static_cast<float>(sizes[static_cast<size_t>(i) % sizes.size()]);
+        GameObject* o = Make("Fall" + std::to_string(i), weather->gameObject, {{}, {side, side}});
+        weather->pictures.push_back(
+            AddImage(o, pictures[static_cast<size_t>(i) % pictures.size()]));
+    }
+}
+
 void FarmLifeBuilder::BuildTouchBurst() {
     GameObject* touch = Make("TouchBurst", canvas_);
     auto* sparks = Make("Sparkles", touch)->AddComponent<ParticleSystem>();
@@ -262,6 +329,24 @@ void FarmLifeBuilder::BuildTouchBurst() {
     sparks->speed = static_cast<float>(v_.Number("/touch/speed"));
     sparks->particleSize = static_cast<float>(v_.Number("/touch/particleSize"));
     touch->AddComponent<Bubble>()->particle = sparks;
+
+    auto* trail = touch->AddComponent<SwipeTrail>();
+    trail->spacing = static_cast<float>(v_.Number("/trail/spacing"));
+    trail->lifetime = static_cast<float>(v_.Number("/trail/lifetime"));
+    const float size = static_cast<float>(v_.Number("/trail/size"));
+    const int count = v_.Int("/trail/count");
+    if (count < 1 || trail->spacing <= 0.0f || trail->lifetime <= 0.0f) {
+        throw std::runtime_error("scene values: " + v_.file().string() +
+                                 ": /trail: needs at least one sparkle, a spacing and a lifetime "
+                                 "above 0");
+    }
+    const Color tint = v_.HexColor("/trail/color");
+    for (int i = 0; i < count; ++i) {
+        Image* sparkle =
+            AddImage(Make("Trail" + std::to_string(i), touch, {{}, {size, size}}), "particle");
+        sparkle->color = tint;
+        trail->sparkles.push_back(sparkle);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "scenes/GameStatics.h"
+#include "core/NumberSystem.h"
+#include "persistence/SaveTransfer.h"
 
 #include "ads/AdMediationManager.h"
 #include "ads/AdsManager.h"
@@ -58,6 +60,9 @@ void ResetGameStatics() {
     InfoAnimationBooster::ResetStatics();
     FrenzyEffect::ResetStatics();
     Drone::ResetStatics();
+    NumberSystem::notation = NumberSystem::Notation::Suffixes;
+    SaveTransfer::pendingImport.reset();
+    SaveTransfer::pendingNotice.clear();
 }
 
 }  // namespace quillow

@@ -1,6 +1,7 @@
 #include "scenes/ModalDims.h"
 
 #include "platform/GameObject.h"
+#include "platform/Input.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "scenes/SceneKit.h"
@@ -18,6 +19,24 @@ bool IsModalDim(const GameObject& o, const Image* image) {
 }
 
 }  // namespace
+
+void ModalDims::Update() {
+    if (!input().GetKeyDown(Key::Escape)) {
+        return;
+    }
+    for (auto it = dims.rbegin(); it != dims.rend(); ++it) {
+        GameObject* panel = (*it)->gameObject;
+        if (!panel->activeInHierarchy()) {
+            continue;
+        }
+        GameObject* close = panel->Find("Window/Close");
+        Button* button = close != nullptr ? close->GetComponent<Button>() : nullptr;
+        if (button != nullptr && close->activeInHierarchy()) {
+            button->Click();
+        }
+        return;
+    }
+}
 
 void ModalDims::LateUpdate() {
     bool covered = false;

@@ -18,6 +18,9 @@ class ModalDims : public Behaviour<ModalDims> {
     // The panels' dims in draw order, the last drawn on top.
     std::vector<Image*> dims;
 
+    // Escape (or a phone's back key) closes the topmost open panel through its close control;
+    // a panel without one stays, as it waits for an answer.
+    void Update() override;
     void LateUpdate() override;
 };
 

@@ -11,6 +11,7 @@
 #include "core/UIStarsLvlUp.h"
 #include "feedback/Effects.h"
 #include "feedback/GameAnims.h"
+#include "panels/LevelLock.h"
 #include "panels/MoveToCoinsTopPanel.h"
 #include "panels/UIGetBonusCoins.h"
 #include "panels/UIManager.h"
@@ -31,13 +32,15 @@ namespace {
 const Color kGold = Color::Rgba(255, 220, 70);
 const Color kBrown = Color::Rgba(96, 60, 28);
 const Color kCard = Color::Rgba(227, 238, 246);
-const Color kRingTrack = Color::Rgba(62, 86, 112, 60);
+const Color kCardHere = Color::Rgba(255, 234, 160);
 const Color kPrestigePurple = Color::Rgba(122, 63, 214);
+const Color kPaidWindow = Color::Rgba(214, 92, 32);
 
 class RewardsBuilder : public ScenePartBuilder {
   public:
-    RewardsBuilder(Scene& scene, const SceneValues& worldValues, const SceneValues& values)
-        : ScenePartBuilder(scene, values), w_(worldValues) {}
+    RewardsBuilder(Scene& scene, int world, const SceneValues& worldValues,
+                   const SceneValues& values)
+        : ScenePartBuilder(scene, values), world_(world), w_(worldValues) {}
 
     void Build();
 
@@ -77,11 +80,13 @@ class RewardsBuilder : public ScenePartBuilder {
     void BuildOfflinePanelLook();
     void BuildRewardPanelLook();
     void BuildTimeBoost();
+    void BuildTimeBoostLock(Button* open);
     void BuildWorldChooser();
     void BuildPrestigePanel();
     void BuildCoinBurst();
     void BuildFlyLayer();
 
+    int world_;
     const SceneValues& w_;
     GameObject* canvas_ = nullptr;
     GameManager* game_ = nullptr;
@@ -175,6 +180,8 @@ void RewardsBuilder::BuildLevelUpShow() {
     }
     stars->animatedTextReward->SetEnabled(false);
     VideoIcon(stars->buttonAdsCollect);
+    RewardControlLook(stars->buttonFreeCollect, "");
+    RewardControlLook(stars->buttonAdsCollect, v_.String("/videoTags/levelUp"));
 }
 
 void RewardsBuilder::BuildOfflinePanelLook() {
@@ -187,7 +194,16 @@ void RewardsBuilder::BuildOfflinePanelLook() {
     rays->SetSiblingIndex(coins->GetSiblingIndex());
     AddText(Make("Caption", window, {{0.0f, -165.0f}, {700.0f, 60.0f}}),
             "YOUR FARM KEPT EARNING WHILE YOU WERE AWAY", 32.0f, kBrown);
+    // The time away rises a little to make room for the note under it.
+    Need(at + "TextOfflineTime")->localPosition.y =
+        static_cast<float>(v_.Number("/layout/offlineTimeY"));
+    GameObject* paid = Make("TextPaidWindow", window, Rect("offlinePaidWindow"));
+    NeedOn<SaveManager>("Game", "SaveManager")->textPaidWindow =
+        AddText(paid, "", 34.0f, kPaidWindow);
+    paid->SetActive(false);
     VideoIcon(Need(at + "buttonAdsCollect"));
+    RewardControlLook(Need(at + "buttonFreeCollect"), "");
+    RewardControlLook(Need(at + "buttonAdsCollect"), v_.String("/videoTags/offline"));
 }
 
 void RewardsBuilder::BuildRewardPanelLook() {
@@ -210,8 +226,9 @@ void RewardsBuilder::BuildTimeBoost() {
     CloseControl(window, panel, Rect("panelClose"));
 
     const LayoutRect ring = Rect("boostRing");
-    AddImage(Make("RingTrack", window, ring), "ring")->color = kRingTrack;
-    boost->barTime = AddImage(Make("barTime", window, ring), "ring");
+    // A bold orange ring with a dark rim over a plain grey track reads on the white window.
+    AddImage(Make("RingTrack", window, ring), "ring_track");
+    boost->barTime = AddImage(Make("barTime", window, ring), "ring_boost");
     boost->barTime->fillMethod = FillMethod::Radial360;
     boost->barTime->fillAmount = 0.0f;
     AddImage(Make("CoinStack", window, {ring.position, {ring.size.x * 0.5f, ring.size.y * 0.5f}}),
@@ -238,6 +255,28 @@ void RewardsBuilder::BuildTimeBoost() {
         panel->SetActive(true);
     });
     panels_.push_back(panel);
+    BuildTimeBoostLock(open);
+}
+
+void RewardsBuilder::BuildTimeBoostLock(Button* open) {
+    // Boost time bought at level 1 is dropped at the next start, so the control waits for the
+    // level that keeps it.
+    auto* lock = open->gameObject->AddComponent<LevelLock>();
+    lock->control = open;
+    lock->openLevel = v_.Int("/timeBoost/openLevel");
+    lock->lockLook = Make("Locked", open->gameObject);
+    const Vec2 size = open->gameObject->size;
+    AddImage(Make("Veil", lock->lockLook, {{0.0f, 0.0f}, size * 0.86f}), "btn_round")->color =
+        Color::Rgba(255, 255, 255, 150);
+    AddImage(Make("Padlock", lock->lockLook, Rect("timeBoostPadlock")), "lock");
+    GameObject* bubble = Make("Bubble", lock->lockLook, Rect("timeBoostLockBubble"));
+    bubble->localRotation = 180.0f;
+    AddImage(bubble, "hint_bubble");
+    LayoutRect caption = Rect("timeBoostLockBubble");
+    caption.position.y -= 4.0f;
+    AddText(Make("Caption", lock->lockLook, caption), v_.String("/timeBoost/lockCaption"), 30.0f,
+            kBrown);
+    lock->lockLook->SetActive(false);
 }
 
 void RewardsBuilder::BuildWorldChooser() {
@@ -268,11 +307,18 @@ void RewardsBuilder::BuildWorldChooser() {
         LayoutRect at = card;
         at.position.y -= step * static_cast<float>(w);
         GameObject* cardObject = Make("World" + std::to_string(w), window, at);
-        AddImage(cardObject, "panel")->color = kCard;
+        AddImage(cardObject, "panel")->color = w == world_ ? kCardHere : kCard;
 
         Image* image =
             AddImage(Make("Picture", cardObject, picture), first ? pictures[0] : closedPicture);
         image->preserveAspect = true;
+        if (w == world_) {
+            // The player's own farm, marked on its postcard.
+            GameObject* here = Make("Here", cardObject, Rect("worldHere"));
+            AddImage(here, "btn_green");
+            AddText(Make("Label", here, {{0.0f, 3.0f}, here->size}), v_.String("/worlds/hereText"),
+                    32.0f);
+        }
         Text* name = AddText(Make("Name", cardObject, {{200.0f, 125.0f}, {420.0f, 76.0f}}),
                              first ? w_.String("/worlds/0/name") : "???", 64.0f, kBrown);
         GameObject* coinIcon = Make("CoinIcon", cardObject, {{40.0f, 30.0f}, {64.0f, 64.0f}});
@@ -385,10 +431,10 @@ std::filesystem::path RewardsValuesFile(const std::filesystem::path& scenesDir) 
     return scenesDir / "rewards.json";
 }
 
-void BuildRewardsPart(Scene& scene, int /*world*/, const SceneValues& worldValues) {
+void BuildRewardsPart(Scene& scene, int world, const SceneValues& worldValues) {
     const SceneValues values =
         SceneValues::Load(RewardsValuesFile(worldValues.file().parent_path()));
-    RewardsBuilder(scene, worldValues, values).Build();
+    RewardsBuilder(scene, world, worldValues, values).Build();
 }
 
 }  // namespace quillow

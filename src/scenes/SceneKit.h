@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +50,37 @@ inline Button* AddButton(GameObject* o, const std::string& sprite,
     button->normalSprite = sprite;
     button->pressedSprite = pressed.empty() ? sprite : pressed;
     return button;
+}
+
+// Makes a reward control say what it is worth: a coin at the left of its amount and, on a video
+// control (`multiplier` not empty, the camera already at its left end), a small tag such as "x3"
+// on the camera's corner. The control's own labels keep their names and texts; they only move
+// right of the icons.
+inline void RewardControlLook(GameObject* control, const std::string& multiplier) {
+    Scene& scene = *control->scene();
+    const float half = control->size.x * 0.5f;
+    const bool video = !multiplier.empty();
+    const float coinSize = video ? 52.0f : 60.0f;
+    const float coinX = video ? -half + 142.0f : -half + 66.0f;
+    const float textLeft = coinX + coinSize * 0.5f + 6.0f;
+    for (const auto& child : control->children()) {
+        if (Text* label = child->GetComponent<Text>()) {
+            child->localPosition.x = (textLeft + half) * 0.5f;
+            child->size.x = half - textLeft;
+            // The longest amounts ("144.5K") still fit beside the camera and the coin.
+            if (video) {
+                label->fontSize = std::min(label->fontSize, 48.0f);
+            }
+        }
+    }
+    AddImage(MakeObject(scene, "Coin", control, {{coinX, 2.0f}, {coinSize, coinSize}}), "coin");
+    if (!video) {
+        return;
+    }
+    GameObject* tag =
+        MakeObject(scene, "Multiplier", control, {{-half + 100.0f, 46.0f}, {66.0f, 66.0f}});
+    AddImage(tag, "badge");
+    AddText(MakeObject(scene, "Label", tag, {{0.0f, 1.0f}, {66.0f, 44.0f}}), multiplier, 34.0f);
 }
 
 // The dim behind every modal panel and the canvas it covers.

@@ -9,18 +9,24 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/JsonDepth.h"
+#include "platform/SafeFile.h"
+
 namespace quillow {
 
 SceneValues SceneValues::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("scene values: cannot read " + file.string());
+    std::string error;
+    const auto text = ReadRegularFile(file, kMaxReadBytes, &error);
+    if (!text) {
+        throw std::runtime_error("scene values: cannot read " + file.string() + ": " + error);
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    if (JsonNestsTooDeep(*text)) {
+        throw std::runtime_error("scene values: " + file.string() + " nests deeper than " +
+                                 std::to_string(kMaxJsonDepth) + " levels");
+    }
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(text.str());
+        root = nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
         throw std::runtime_error("scene values: " + file.string() +
                                  " is not valid JSON: " + e.what());

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "farm/Drone.h"
@@ -86,10 +87,25 @@ void ShareBuilder::BuildRating() {
         rateMe->OnClick_Rate();
         panel->SetActive(false);
     });
-    GameObject* later = Need("PanelRateMe/Window/ButtonLater");
-    later->localPosition = Rect("laterButton").position;
+    for (const auto& [name, key] :
+         {std::pair{"ButtonLater", "laterButton"}, std::pair{"ButtonNever", "neverButton"}}) {
+        GameObject* control = Need(std::string("PanelRateMe/Window/") + name);
+        const LayoutRect rect = Rect(key);
+        control->localPosition = rect.position;
+        control->size = rect.size;
+        for (const auto& child : control->children()) {
+            child->size = rect.size;
+        }
+    }
+    // The window shrinks round its contents, which keep their places on the screen.
+    const LayoutRect windowRect = Rect("rateWindow");
+    const Vec2 shift = windowRect.position - window->localPosition;
+    window->localPosition = windowRect.position;
+    window->size = windowRect.size;
+    for (const auto& child : window->children()) {
+        child->localPosition = child->localPosition - shift;
+    }
     GameObject* never = Need("PanelRateMe/Window/ButtonNever");
-    never->localPosition = Rect("neverButton").position;
     // The refusal for good is the quiet choice.
     never->GetComponent<Image>()->sprite = "btn_grey";
     Button* neverButton = never->GetComponent<Button>();

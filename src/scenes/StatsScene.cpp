@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "panels/UIManager.h"
+#include "persistence/SaveTransferPanel.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
@@ -25,6 +26,7 @@ namespace {
 const Color kBrown = Color::Rgba(96, 60, 28);
 const Color kSlate = Color::Rgba(92, 122, 153);
 const Color kGold = Color::Rgba(245, 166, 35);
+constexpr int kEarlyOrder = -50;
 
 class StatsBuilder : public ScenePartBuilder {
   public:
@@ -135,6 +137,8 @@ void StatsBuilder::BuildSettings() {
     CloseControl(window, panel, Rect("settingsClose"));
 
     auto* settings = Make("Settings", nullptr)->AddComponent<Settings>();
+    // Before the game root's creation step writes the first amounts.
+    settings->executionOrder = kEarlyOrder;
     settings->btnOn = v_.String("/settings/btnOn");
     settings->btnOff = v_.String("/settings/btnOff");
     settings->supportEmail = v_.String("/settings/supportEmail");
@@ -168,6 +172,40 @@ void StatsBuilder::BuildSettings() {
         }
         const auto click = clicks[i];
         button->AddListener([settings, click] { (settings->*click)(); });
+    }
+
+    LayoutRect numbersRect = Rect("switchFirstRow");
+    numbersRect.position.y -= static_cast<float>(v_.Number("/layout/switchRowStep")) * 4;
+    GameObject* numbersRow = Make("NotationRow", window, numbersRect);
+    AddText(Make("Caption", numbersRow, {{0.0f, 0.0f}, numbersRect.size}),
+            v_.String("/settings/notationCaption"), 52.0f, kBrown, TextAlign::Left);
+    const LayoutRect notationRect = Rect("notationControl");
+    Button* notation = AddButton(Make("ButtonNotation", numbersRow, notationRect), "btn_blue");
+    settings->notationText =
+        AddText(Make("Label", notation->gameObject, {{0.0f, 4.0f}, notationRect.size}), "", 44.0f);
+    notation->AddListener([settings] { settings->OnClick_Notation(); });
+
+    // On the settings object, which is always active, so its first frame runs with the panel shut.
+    auto* transfer = settings->gameObject->AddComponent<SaveTransferPanel>();
+    transfer->panel = panel;
+    transfer->statusText =
+        AddText(Make("TransferStatus", window, Rect("transferStatus")), "", 30.0f, kSlate);
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* sprite;
+        float x;
+        void (SaveTransferPanel::*click)();
+    } transfers[2] = {
+        {"ButtonExport", "EXPORT", "btn_green", 1.0f, &SaveTransferPanel::OnClick_Export},
+        {"ButtonImport", "IMPORT", "btn_blue", -1.0f, &SaveTransferPanel::OnClick_Import}};
+    for (const auto& t : transfers) {
+        LayoutRect rect = Rect("transferButton");
+        rect.position.x *= t.x;
+        Button* button = AddButton(Make(t.name, window, rect), t.sprite);
+        AddText(Make("Label", button->gameObject, {{0.0f, 4.0f}, rect.size}), t.caption, 48.0f);
+        const auto click = t.click;
+        button->AddListener([transfer, click] { (transfer->*click)(); });
     }
 
     const LayoutRect feedbackRect = Rect("feedbackButton");

@@ -1,5 +1,7 @@
 #include "scenes/WorldScenes.h"
 
+#include <spdlog/spdlog.h>
+
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -24,10 +26,13 @@
 #include "panels/UIGetBonusCoins.h"
 #include "panels/UIManager.h"
 #include "persistence/SaveManager.h"
+#include "persistence/SaveTransfer.h"
 #include "persistence/TimeBoostOffline.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"
+#include "platform/Platform.h"
+#include "platform/PrefStore.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "scenes/AnalyticsScene.h"
@@ -36,6 +41,7 @@
 #include "scenes/DevToolsScene.h"
 #include "scenes/DroneScene.h"
 #include "scenes/FarmLifeScene.h"
+#include "scenes/GameStatics.h"
 #include "scenes/ModalDims.h"
 #include "scenes/RewardsScene.h"
 #include "scenes/SceneKit.h"
@@ -133,8 +139,7 @@ void Builder::Build() {
     canvas_ = Make("Canvas", nullptr, {{0.0f, 0.0f}, {1080.0f, 1920.0f}});
     canvas_->AddComponent<Canvas>();
     GameObject* background = Make("Background", canvas_, {{0.0f, 0.0f}, {1080.0f, 1920.0f}});
-    AddImage(background, "bg_sky")->color =
-        v_.HexColor("/worlds/" + std::to_string(world_) + "/skyColor");
+    AddImage(background, v_.String("/worlds/" + std::to_string(world_) + "/background"));
 
     BuildServices();
     BuildTemplates();
@@ -216,7 +221,9 @@ void Builder::BuildTemplates() {
         const std::string at = "/workers/" + std::to_string(i);
         GameObject* worker = scene_.CreateTemplate("Worker" + std::to_string(i));
         worker->size = workerRect.size;
-        AddImage(worker, v_.String(at + "/sprite"));
+        // Dressed for the world's season: the picture's name with the season's ending.
+        AddImage(worker, v_.String(at + "/sprite") +
+                             v_.String("/worlds/" + std::to_string(world_) + "/clothes"));
         auto* animator = worker->AddComponent<Animator>();
         auto* behaviour = worker->AddComponent<Worker>();
         behaviour->Speed = static_cast<float>(v_.Number(at + "/Speed"));
@@ -244,31 +251,44 @@ void Builder::BuildField() {
         throw std::runtime_error("scene values: " + v_.file().string() +
                                  ": /crops: needs exactly two crop kinds");
     }
+    // Each world grows its own season's crops; the kinds' values are shared.
+    const std::string look = "/worlds/" + std::to_string(world_);
+    const nlohmann::json& pictures = v_.Value(look + "/cropPictures");
+    if (!pictures.is_array() || pictures.size() != 2) {
+        throw std::runtime_error("scene values: " + v_.file().string() + ": " + look +
+                                 "/cropPictures: needs the pictures of exactly two crop kinds");
+    }
     for (int k = 0; k < 2; ++k) {
         const std::string at = "/crops/" + std::to_string(k);
         PlantData kind;
-        kind.spritesPlantStages = v_.Strings(at + "/sprites");
+        for (const auto& picture : pictures[static_cast<size_t>(k)]) {
+            if (!picture.is_string()) {
+                throw std::runtime_error("scene values: " + v_.file().string() + ": " + look +
+                                         "/cropPictures: each picture is a sprite name");
+            }
+            kind.spritesPlantStages.push_back(picture.get<std::string>());
+        }
         kind.Profit = v_.Number(at + "/Profit");
         for (int seconds : v_.Ints(at + "/TimeGrowth")) {
             kind.TimeGrowth.push_back(seconds);
         }
         if (kind.spritesPlantStages.size() < 4 || kind.TimeGrowth.size() < 3) {
-            throw std::runtime_error(
-                "scene values: " + v_.file().string() + ": " + at +
-                ": a crop kind needs four stage pictures and three growth times");
+            throw std::runtime_error("scene values: " + v_.file().string() + ": " + at +
+                                     ": a crop kind needs four stage pictures (" + look +
+                                     "/cropPictures) and three growth times");
         }
         gameData_->Plants.push_back(std::move(kind));
     }
     const float cell = static_cast<float>(v_.Number("/layout/cellSize"));
     const float crop = static_cast<float>(v_.Number("/layout/cropSize"));
-    const Color soil = v_.HexColor("/worlds/" + std::to_string(world_) + "/soilColor");
+    const std::string soil = v_.String(look + "/soil");
     for (int i = 0; i < GameData::kCellCount; ++i) {
         const int column = i % 10;
         const int row = i / 10;
         GameObject* o = Make("Cell" + std::to_string(i), cells,
                              {{(column - 4.5f) * cell, (4.5f - row) * cell}, {cell, cell}});
         // The collider takes the pointer; the picture need not be tested as well.
-        AddImage(o, "soil")->color = soil;
+        AddImage(o, soil);
         o->AddComponent<BoxCollider2D>()->boxSize = {cell, cell};
         auto* plant = o->AddComponent<Plant>();
         o->AddComponent<PlantButton>();
@@ -317,6 +337,8 @@ void Builder::BuildTopBar() {
     GameObject* up = Make("lvlUp", bar, Rect("lvlUp"));
     lvl_->lvlUp = AddButton(up, "btn_upgrade_locked", "btn_upgrade_locked_pressed");
     lvl_->lvlUp->interactable = false;
+    // Pressed, the ready control darkens its own gold face instead of showing the locked grey one.
+    lvl_->lvlUp->pressedSprite.clear();
     AddImage(Make("Star", up, {{0.0f, 0.0f}, {60.0f, 60.0f}}), "star");
     GameObject* up2 = Make("lvlUp2", bar, Rect("lvlUp2"));
     lvl_->lvlUp2 = AddButton(up2, "btn_green", "btn_green");
@@ -331,11 +353,12 @@ void Builder::BuildTopBar() {
     });
 
     const LayoutRect round = Rect("roundButtons");
+    const float step = static_cast<float>(v_.Number("/layout/roundButtonStep"));
     const char* names[3] = {"ButtonSettings", "ButtonStatistics", "ButtonWorlds"};
     const char* icons[3] = {"icon_settings", "icon_stats", "icon_world"};
     for (int i = 0; i < 3; ++i) {
         LayoutRect rect = round;
-        rect.position.x += 100.0f * static_cast<float>(i);
+        rect.position.x += step * static_cast<float>(i);
         GameObject* o = Make(names[i], canvas_, rect);
         AddButton(o, "btn_round", "btn_round");
         AddImage(Make("Icon", o, {{0.0f, 0.0f}, {rect.size.x * 0.6f, rect.size.y * 0.6f}}),
@@ -361,6 +384,11 @@ void Builder::BuildUpgradePanel() {
         behaviour->updateButton = button;
         behaviour->st.pressedSprite = "btn_upgrade_pressed";
         behaviour->st.disabledSprite = "btn_upgrade_locked";
+        // Under the icon and the texts: a gold face with a badge while the track is complete.
+        behaviour->maxLook = Make("MaxLook", o, {{0.0f, 0.0f}, rect.size});
+        AddImage(behaviour->maxLook, "btn_upgrade_max");
+        AddImage(Make("Badge", behaviour->maxLook, Rect("upgradeMaxBadge")), "max_badge");
+        behaviour->maxLook->SetActive(false);
         AddImage(Make("icon", o, Rect("upgradeIcon")), icons[i]);
         AddText(Make("title", o, Rect("upgradeTitle")), titles[i], 36.0f, kBrown);
         behaviour->cost = AddText(Make("cost", o, Rect("upgradeCost")), "", 56.0f, kGold);
@@ -422,11 +450,11 @@ void Builder::BuildPanels() {
 
     GameObject* rate = Panel("PanelRateMe", &window);
     rateMe_->ratePanel = rate;
-    AddText(Make("Title", window, {{0.0f, 300.0f}, {760.0f, 90.0f}}), "ENJOYING QUILLOW?", 54.0f,
+    AddText(Make("Title", window, {{0.0f, 330.0f}, {760.0f, 90.0f}}), "ENJOYING QUILLOW?", 54.0f,
             kBrown);
     for (int i = 0; i < 5; ++i) {
         AddImage(Make("Star" + std::to_string(i), window,
-                      {{-240.0f + 120.0f * static_cast<float>(i), 120.0f}, {100.0f, 100.0f}}),
+                      {{-240.0f + 120.0f * static_cast<float>(i), 185.0f}, {100.0f, 100.0f}}),
                  "star");
     }
     RateMe* rateMe = rateMe_;
@@ -530,6 +558,21 @@ void BuildWorldScene(Scene& scene, int world, const SceneValues& values) {
 void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
     for (int world = 0; world < kWorldCount; ++world) {
         engine.RegisterScene("Factory" + std::to_string(world), [dataDir, world](Scene& scene) {
+            // An imported save lands here, after the old scene has written its last and before
+            // anything of the new one reads: the new scene starts on it as after a cold start.
+            if (SaveTransfer::pendingImport) {
+                std::string notice = std::move(SaveTransfer::pendingNotice);
+                if (!SaveTransfer::ApplyPendingImport(*scene.engine().platform().prefs)) {
+                    spdlog::error(
+                        "save import: the store did not take the import yet; it is "
+                        "kept in memory and tried again at the next save");
+                    notice =
+                        "The imported save could not be stored yet: it plays from memory "
+                        "and is stored with the next save that succeeds.";
+                }
+                ResetGameStatics();
+                SaveTransfer::pendingNotice = std::move(notice);
+            }
             const SceneValues values = SceneValues::Load(WorldValuesFile(dataDir));
             BuildWorldScene(scene, world, values);
             BuildBoostersScene(scene, SceneValues::Load(BoostersValuesFile(dataDir)));

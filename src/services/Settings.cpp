@@ -6,6 +6,7 @@
 
 #include "analytics/AnalyticsManager.h"
 #include "core/GameManager.h"
+#include "core/Income.h"
 #include "core/NumberSystem.h"
 #include "platform/GameObject.h"
 #include "platform/Platform.h"
@@ -13,6 +14,7 @@
 #include "services/AudioSource.h"
 #include "services/MyNotificationsManager.h"
 #include "services/SoundManager.h"
+#include "services/StatisticsScreen.h"
 #include "services/VibrationsManager.h"
 
 namespace quillow {
@@ -60,7 +62,35 @@ void Settings::ShowSwitch(Image* image, bool on) const {
     }
 }
 
+void Settings::Awake() {
+    const int32_t stored = platform().prefs->GetInt(kNotationKey);
+    NumberSystem::notation = stored == 1   ? NumberSystem::Notation::Scientific
+                             : stored == 2 ? NumberSystem::Notation::Engineering
+                                           : NumberSystem::Notation::Suffixes;
+}
+
+void Settings::ShowNotation() const {
+    if (notationText != nullptr) {
+        notationText->text = NumberSystem::OutputTwoNumbers(12345.0);
+    }
+}
+
+void Settings::OnClick_Notation() {
+    const int32_t next = (static_cast<int32_t>(NumberSystem::notation) + 1) % 3;
+    NumberSystem::notation = static_cast<NumberSystem::Notation>(next);
+    platform().prefs->SetInt(kNotationKey, next);
+    ShowNotation();
+    if (Income::In != nullptr) {
+        Income::In->OutputProcessing();
+    }
+    if (StatisticsScreen::In != nullptr) {
+        StatisticsScreen::In->UpdateData();
+    }
+    ClickSound();
+}
+
 void Settings::LoadSettings() {
+    ShowNotation();
     const PrefStore& prefs = *platform().prefs;
     musicOn = prefs.GetInt(kMusicKey) == 0;
     soundOn = prefs.GetInt(kSoundKey) == 0;

@@ -20,6 +20,9 @@ class Settings : public Behaviour<Settings> {
     static constexpr const char* kSoundKey = "SoundOn";
     static constexpr const char* kVibrationKey = "VibrationOn";
     static constexpr const char* kNotificationKey = "NotificationOn";
+    // How amounts are written (0 the game's suffixes, 1 scientific, 2 engineering); a missing or
+    // unknown value is the suffixes.
+    static constexpr const char* kNotationKey = "Notation";
     static constexpr float kMusicOnVolume = 0.3f;
     static constexpr float kSoundOnVolume = 1.0f;
 
@@ -34,6 +37,8 @@ class Settings : public Behaviour<Settings> {
     Text* versionText = nullptr;
     MyNotificationsManager* notificationsManager = nullptr;
     GameObject* notificationCheckbox = nullptr;
+    // Shows an amount in the chosen notation, so the control says what it picks.
+    Text* notationText = nullptr;
     // The recipient of the feedback mail; a setting of the build.
     std::string supportEmail;
 
@@ -47,6 +52,8 @@ class Settings : public Behaviour<Settings> {
     void OnClick_Sound();
     void OnClick_Vibration();
     void OnClick_Notification();
+    // Cycles suffixes, scientific, engineering, and rewrites the amounts on screen.
+    void OnClick_Notation();
     void SendEmail();
     // The mail link's percent escaping: every byte outside printable ASCII and every reserved
     // character becomes "%" and two lowercase hex digits; a space is "%20", never "+".
@@ -54,10 +61,13 @@ class Settings : public Behaviour<Settings> {
     // The link SendEmail opens, from the current balance, version text and device.
     std::string MailLink() const;
 
+    // The notation is read before anything writes an amount, so the first frame already uses it.
+    void Awake() override;
     void Start() override { LoadSettings(); }
 
   private:
     void ShowSwitch(Image* image, bool on) const;
+    void ShowNotation() const;
 };
 
 }  // namespace quillow

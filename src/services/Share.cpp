@@ -10,6 +10,7 @@
 #include "core/NumberSystem.h"
 #include "platform/GameObject.h"
 #include "platform/Platform.h"
+#include "platform/SafeFile.h"
 #include "platform/Services.h"
 #include "platform/Ui.h"
 #include "services/ShareReward.h"
@@ -80,17 +81,16 @@ void Share::OnClick_Share() {
 
 std::shared_ptr<const RgbImage> Share::LoadSprite(const std::string& path) {
     std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+    if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
         return nullptr;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) {
-        spdlog::warn("share: cannot read {}", path);
+    std::string why;
+    const auto bytes = ReadRegularFile(path, kMaxReadBytes, &why);
+    if (!bytes) {
+        spdlog::warn("share: cannot read {}: {}", path, why);
         return nullptr;
     }
-    std::optional<RgbImage> image = DecodePng(bytes.str());
+    std::optional<RgbImage> image = DecodePng(*bytes);
     if (!image) {
         spdlog::warn("share: {} is not a picture that can be shown", path);
         return nullptr;

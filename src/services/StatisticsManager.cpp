@@ -85,7 +85,7 @@ void StatisticsManager::Load() {
         }
         const std::string text = prefs.GetString(key);
         double value = 0.0;
-        if (!NumberSystem::TryParseGeneral(text, value)) {
+        if (!NumberSystem::TryParseStored(text, value)) {
             spdlog::warn("statistics: stored \"{}\" is not a number (\"{}\"); it counts from 0",
                          key, text);
         } else if (!std::isfinite(value)) {
@@ -103,7 +103,7 @@ void StatisticsManager::Load() {
 void StatisticsManager::Save() {
     PrefStore& prefs = *platform().prefs;
     for (const Entry& entry : Entries) {
-        prefs.SetString(KeyOf(entry.Name), NumberSystem::GeneralFormat(entry.Value));
+        prefs.SetString(KeyOf(entry.Name), NumberSystem::StoredFormat(entry.Value));
     }
 }
 
@@ -133,6 +133,12 @@ void StatisticsManager::UpdateView() {
         if (entry.Text != nullptr) {
             entry.Text->text = entry.Shown() + ": " + FormatValue(entry);
         }
+    }
+}
+
+void StatisticsManager::OnApplicationPause(bool paused) {
+    if (paused && state().started) {
+        Save();
     }
 }
 

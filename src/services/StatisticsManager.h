@@ -10,8 +10,8 @@ namespace quillow {
 class GameObject;
 class Text;
 
-// The player's lifetime counters, added to by name from anywhere in the game, stored at quit and
-// listed in the statistics panel.
+// The player's lifetime counters, added to by name from anywhere in the game, stored at pause and
+// at quit and listed in the statistics panel.
 class StatisticsManager : public Behaviour<StatisticsManager> {
   public:
     struct Entry {
@@ -58,6 +58,9 @@ class StatisticsManager : public Behaviour<StatisticsManager> {
     void Awake() override { Instance = this; }
     void Start() override { Load(); }
     void OnApplicationQuit() override { Save(); }
+    // A paused game may be ended without a quit (a phone reclaims it, a desktop loses power), so
+    // the counters are stored then too; not before they were loaded, which would store zeros.
+    void OnApplicationPause(bool paused) override;
     // A world switch rebuilds this component from the store, so the run's counts are stored first;
     // not before they were loaded (that would store zeros), nor into an emptied store (the player
     // erased the save, which must stay erased).

@@ -89,6 +89,22 @@ TEST(ScriptBinaryTest, ARestartShowsTheSavedStateBackAndAGivenDataDirKeepsIt) {
     std::filesystem::remove_all(dir);
 }
 
+// Headless plays that once crashed the game or lost what it had reached.
+TEST(ScriptBinaryTest, PlaysThatOnceCrashedOrLostStateRunToTheirEnd) {
+    const char* scripts[] = {
+        // A world switch in the frame where the visitors' check repeats.
+        "pref QuillowTutorial int 3\nframes 59\nworld 1\nexpect world == 1\n",
+        // A level gained with no coin change, then the window closed.
+        "setlvl 2\nexpect level.CurrentLvl == 3\nrestart\nexpect level.CurrentLvl == 3\n",
+        // The balance at the overflow clamp.
+        "grant 1e308\ngrant 1e308\nrestart\nexpect coins == 1.7976931348623157e308\n",
+    };
+    for (const char* script : scripts) {
+        const auto r = RunQuillow({"script", "-", "--seed", "1"}, script);
+        EXPECT_EQ(r.status, 0) << script << r.err;
+    }
+}
+
 TEST(ScriptBinaryTest, ScriptErrorsNameFileAndLineAndExitWithTwo) {
     struct Case {
         std::vector<std::string> args;

@@ -2,11 +2,13 @@
 
 #include "ads/LogCapture.h"
 #include "boosters/FrenzyEffect.h"
+#include "boosters/HurryHint.h"
 #include "boosters/OtherUpdateBehaviorUpSpeed.h"
 #include "core/Income.h"
 #include "core/OtherUpdateBehavior.h"
 #include "farm/SetupWorld.h"
 #include "helpers/WorldFixture.h"
+#include "panels/QuillowTutorial.h"
 #include "platform/Input.h"
 #include "services/StatisticsManager.h"
 
@@ -120,6 +122,41 @@ TEST(FrenzyEffectTest, ACameraWithoutItsEffectsIsReportedOnceAndSwitchingIsHarml
     FrenzyEffect::Instance->Disable();
     host.engine().UnloadScene();
     EXPECT_EQ(FrenzyEffect::Instance, nullptr);
+}
+
+}  // namespace
+}  // namespace quillow
+
+namespace quillow {
+namespace {
+
+class HurryHintTest : public SpeedUpAndFrenzyTest {};
+
+TEST_F(HurryHintTest, TheHintShowsAfterTheGuideUntilTheFirstTapAndTheControlPulsesMeanwhile) {
+    GameObject& hurry = Find("ButtonSpeedUp");
+    EXPECT_FALSE(Find("ButtonSpeedUp/Hint").activeInHierarchy()) << "the guide speaks first";
+    scene().FindObjectOfType<QuillowTutorial>()->step = QuillowTutorial::kDone;
+    host.Frame();
+    EXPECT_TRUE(Find("ButtonSpeedUp/Hint").activeInHierarchy()) << "then the farm explains it";
+    Animator& pulse = *hurry.GetComponent<Animator>();
+    EXPECT_EQ(pulse.currentState, "");
+
+    host.Tap(hurry);
+    EXPECT_FALSE(Find("ButtonSpeedUp/Hint").activeInHierarchy());
+    EXPECT_EQ(host.prefs().GetInt(HurryHint::kSeenKey), 1);
+    EXPECT_EQ(pulse.currentState, "Pulse");
+    host.RunSeconds(2.0);
+    host.Tap(hurry);
+    host.RunSeconds(2.0);
+    EXPECT_EQ(pulse.currentState, "Pulse") << "a second tap keeps it going";
+    host.RunSeconds(1.5);
+    EXPECT_EQ(pulse.currentState, "") << "rests once the frenzy of the latest tap is over";
+
+    Restart();
+    host.Frame();
+    scene().FindObjectOfType<QuillowTutorial>()->step = QuillowTutorial::kDone;
+    host.Frame();
+    EXPECT_FALSE(Find("ButtonSpeedUp/Hint").activeInHierarchy()) << "once seen, never again";
 }
 
 }  // namespace

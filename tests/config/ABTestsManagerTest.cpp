@@ -121,6 +121,25 @@ TEST_F(ABTestsManagerTest, WithoutAnyDocumentAPlacedPlayerKeepsTheirCohort) {
     EXPECT_EQ(Stored(), "B") << "no configuration at all says nothing about the cohorts";
 }
 
+// A mend: each start reads one fresh document, so a document that lists no cohorts, or none
+// usable, must say nothing about the tests; one that lists cohorts without B still ends B.
+TEST_F(ABTestsManagerTest, ADocumentThatListsNoCohortsMovesNobodyToTheReferenceGroup) {
+    for (const char* document : {R"({"DefaultValues": {"interstitials_frequency": 250}})",
+                                 R"({"DefaultValues": {}, "ABTests": []})",
+                                 R"({"ABTests": [{"id": "", "CohortWeight": 50}]})"}) {
+        PlaceInB();
+        host.remoteConfig.document = document;
+        Restart();
+        host.Frame();
+        EXPECT_EQ(Stored(), "B") << document;
+        EXPECT_EQ(debugText().find("TURN OFF"), std::string::npos) << document;
+    }
+    host.remoteConfig.document = kWithoutB;
+    Restart();
+    host.Frame();
+    EXPECT_EQ(Stored(), ABTestsManager::kReferenceGroup);
+}
+
 TEST_F(ABTestsManagerTest, ACohortListThatIsEmptyJoinsNobodyAndTheNextStartDrawsAgain) {
     host.remoteConfig.document = R"({"DefaultValues": {"interstitials_frequency": 250}})";
     Start();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/LogCapture.h"
 #include "config/ConfigHandler.h"
 #include "config/ConfigManager.h"
 #include "platform/Ui.h"
@@ -143,6 +144,91 @@ TEST(ConfigManagerTest, ADocumentLargerThanAnyWeServeIsRejected) {
     huge += "\"}}";
     EXPECT_FALSE(r.manager.Processjson(huge));
     EXPECT_EQ(r.config().GetValue("interstitials_frequency"), "300");
+}
+
+std::string Nested(int depth) {
+    return std::string(static_cast<size_t>(depth), '[') +
+           std::string(static_cast<size_t>(depth), ']');
+}
+
+// A document the reader accepts must be safe to walk and print; the log says why it was
+// rejected in one short line, never with the value.
+TEST(ConfigManagerTest, ADocumentNestedDeeperThanSixtyFourLevelsIsRejectedWhole) {
+    const std::string deep = Nested(65'000);  // about 130 KB, under the size cap
+    const std::string cases[] = {
+        R"({"ABTests": [{"id": )" + deep + R"(, "CohortWeight": 50}]})",
+        R"({"ABTests": [{"id": "X", "CohortWeight": )" + deep + "}]}",
+        R"({"DefaultValues": {"interstitials_frequency": )" + deep + "}}",
+        R"({"ABTests": [{"id": "X", "CohortWeight": 50}], "other": )" + deep + "}",
+        // The object is the first level: 64 brackets inside it make 65.
+        R"({"ABTests": [{"id": "X", "CohortWeight": 50}], "other": )" + Nested(64) + "}",
+    };
+    for (const std::string& document : cases) {
+        LogCapture log;
+        Reader r;
+        ASSERT_TRUE(r.manager.Processjson(kFullDocument));
+        const std::string before = r.text.text;
+        EXPECT_FALSE(r.manager.Processjson(document)) << document.substr(0, 80);
+        EXPECT_EQ(r.text.text, before);
+        EXPECT_EQ(r.config().GetValue("interstitials_frequency"), "250");
+        ASSERT_EQ(r.config().aBTests.size(), 2u);
+        EXPECT_EQ(r.config().aBTests[0].id, "A");
+        EXPECT_EQ(log.CountContaining("nests deeper than 64 levels"), 1u);
+        for (const std::string& line : log.Lines()) {
+            EXPECT_LT(line.size(), 200u) << line.substr(0, 200);
+        }
+    }
+    Reader r;
+    EXPECT_TRUE(r.manager.Processjson(
+        R"({"ABTests": [{"id": "X", "CohortWeight": 50}], "other": )" + Nested(63) + "}"))
+        << "64 levels in all are still read";
+    ASSERT_EQ(r.config().aBTests.size(), 1u);
+}
+
+// Ids go into analytics event names, the stored cohort, the version label and log lines.
+TEST(ConfigManagerTest, CohortIdsWithControlCharactersOrOverSixtyFourCharactersAreSkipped) {
+    std::string e64;  // 64 characters of two bytes each
+    for (int i = 0; i < 64; ++i) {
+        e64 += "\\u00e9";
+    }
+    const struct {
+        std::string id;  // as written in the document
+        bool kept;
+    } cases[] = {
+        {"line\\nbreak", false},
+        {"\\u001b[31mred", false},
+        {"tab\\there", false},
+        {"nul\\u0000", false},
+        {"del\\u007f", false},
+        {"c1\\u0085", false},
+        {std::string(65, 'a'), false},
+        {std::string(200'000, 'a'), false},
+        {e64 + "x", false},
+        {std::string(64, 'a'), true},
+        {e64, true},
+        {"Winter test \\u2744 2", true},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        Reader r;
+        const std::string document = R"({"ABTests": [{"id": ")" + c.id +
+                                     R"(", "CohortWeight": 50}, {"id": "B", "CohortWeight": 50}]})";
+        ASSERT_TRUE(r.manager.Processjson(document)) << c.id.substr(0, 80);
+        ASSERT_EQ(r.config().aBTests.size(), c.kept ? 2u : 1u) << c.id.substr(0, 80);
+        EXPECT_EQ(r.config().aBTests.back().id, "B");
+        EXPECT_EQ(log.CountContaining("cannot name a cohort"), c.kept ? 0u : 1u)
+            << c.id.substr(0, 80);
+        for (const std::string& line : log.Lines()) {
+            EXPECT_LT(line.size(), 300u) << line.substr(0, 300);
+            for (size_t i = 0; i < line.size(); ++i) {
+                const auto ch = static_cast<unsigned char>(line[i]);
+                const bool c1 = ch == 0xC2 && i + 1 < line.size() &&
+                                static_cast<unsigned char>(line[i + 1]) <= 0x9F;
+                EXPECT_FALSE(ch < 0x20 || ch == 0x7F || c1)
+                    << "a control character reached the log: " << line.substr(0, 80);
+            }
+        }
+    }
 }
 
 TEST(ConfigManagerTest, WholeNumbersConvertWithinThirtyTwoBits) {

@@ -84,6 +84,27 @@ TEST_F(RemoteConfigLoaderTest, ABadServedDocumentNeverReplacesTheCache) {
     EXPECT_EQ(ReadCache(), kCached);
 }
 
+TEST_F(RemoteConfigLoaderTest, ADeepDocumentIsNeverCachedAndADeepCacheNeverStopsAStart) {
+    const std::string deep = R"({"ABTests": [{"id": )" + std::string(65'000, '[') +
+                             std::string(65'000, ']') + R"(, "CohortWeight": 50}]})";
+    WriteCache(kCached);
+    host.remoteConfig.document = deep;
+    Start();
+    host.Frame();
+    EXPECT_EQ(loader().documentSource, ConfigSource::Cache);
+    EXPECT_EQ(handler().Value("interstitials_frequency"), 180);
+    EXPECT_EQ(ReadCache(), kCached);
+
+    // A deep cache left by an earlier version: the game starts on the built-in values.
+    WriteCache(deep);
+    host.remoteConfig.document.reset();
+    Restart();
+    host.Frame();
+    EXPECT_TRUE(loader().settled);
+    EXPECT_EQ(loader().documentSource, ConfigSource::Default);
+    EXPECT_EQ(handler().Value("interstitials_frequency"), 300);
+}
+
 TEST_F(RemoteConfigLoaderTest, NoServerAndNoCacheAppendsNothingAndKeepsTheBuiltInValues) {
     Start();
     host.Frame();

@@ -74,9 +74,16 @@ TEST_F(UpgradePanelTest, HoldingBuysAtPointerDownAndEveryQuarterSecondUntilTheCo
 
 TEST_F(UpgradePanelTest, TheLastWorkerLevelShowsMaxAndStaysLockedWithPlentyOfCoins) {
     for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(Find("0WORKER/MaxLook").activeSelf()) << "level " << i + 1;
         SetCoins(1e12);
         host.Tap(Control("WORKER"));
     }
+    // A complete track has its own gold look; a price the player cannot pay stays plain grey.
+    SetCoins(0.0);
+    EXPECT_TRUE(Find("0WORKER/MaxLook").activeInHierarchy());
+    EXPECT_EQ(Find("0WORKER/MaxLook").GetComponent<Image>()->sprite, "btn_upgrade_max");
+    EXPECT_EQ(SpriteOf("PROFIT"), "btn_upgrade_locked");
+    EXPECT_FALSE(Find("0PROFIT/MaxLook").activeInHierarchy());
     EXPECT_EQ(Track("WORKER").CurrentUpdate, 4);
     EXPECT_EQ(TextOf("0WORKER/cost"), "MAX");
     EXPECT_EQ(TextOf("0WORKER/currentLvl"), "LVL 5");

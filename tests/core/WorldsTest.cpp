@@ -67,7 +67,7 @@ TEST_F(WorldsTest, EachWorldOpensAtItsLevelInTheWorldBefore) {
         EXPECT_EQ(TextOf(Card(0) + "Name"), "MEADOW") << at;
         const bool open[2] = {c.open1, c.open2};
         const char* names[2] = {"WINTER", "AUTUMN"};
-        const char* pictures[2] = {"world2", "world1"};
+        const char* pictures[2] = {"world1", "world2"};
         for (int w = 1; w <= 2; ++w) {
             const bool isOpen = open[w - 1];
             GameObject& play = Find(Card(w) + "Play");
@@ -182,6 +182,28 @@ TEST_F(WorldsTest, ThePrestigePanelsWordsSitInsideItsCardClearOfTheRim) {
         // Centred lines: their boxes may be as wide as the card, but each line stays off the rim.
         const float offset = label.position().y - card.position().y;
         EXPECT_LE(std::abs(offset) + label.size.y * 0.5f, card.size.y * 0.5f - rim) << name;
+    }
+}
+
+}  // namespace
+}  // namespace quillow
+
+namespace quillow {
+namespace {
+
+class WorldMarkTest : public WorldFixture {};
+
+TEST_F(WorldMarkTest, TheChooserMarksTheWorldThePlayerIsIn) {
+    for (int world = 0; world < kWorldCount; ++world) {
+        Load(world);
+        for (int w = 0; w < kWorldCount; ++w) {
+            const GameObject* here =
+                Find("PanelWorlds/Window/World" + std::to_string(w)).Find("Here/Label");
+            EXPECT_EQ(here != nullptr, w == world) << "card " << w << " in world " << world;
+            if (here != nullptr) {
+                EXPECT_EQ(here->GetComponent<Text>()->text, "YOU ARE HERE");
+            }
+        }
     }
 }
 

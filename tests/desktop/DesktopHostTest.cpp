@@ -321,6 +321,53 @@ TEST_F(DesktopHostTest, KeysReachTheKeyQueries) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(DesktopHostTest, F11TogglesFullScreenAndMMutesWhileTheKeysStillReachTheGame) {
+    // SDL's silent device, so the mute has a device to stop wherever the tests run.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto host = Open();
+    LoadProbe(*host);
+    const auto press = [&](SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        Push(e);
+        ASSERT_TRUE(host->PumpEvents());
+        host->Step(1.0f / 60.0f);
+    };
+    EXPECT_FALSE(host->fullscreen());
+    press(SDLK_F11);
+    EXPECT_TRUE(host->fullscreen());
+    EXPECT_NE(SDL_GetWindowFlags(host->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    press(SDLK_F11);
+    EXPECT_FALSE(host->fullscreen());
+    EXPECT_EQ(SDL_GetWindowFlags(host->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+
+    EXPECT_FALSE(host->muted());
+    ASSERT_TRUE(host->audio().deviceOpen()) << "the tests run with SDL's dummy audio device";
+    EXPECT_FALSE(host->audio().devicePaused());
+    press(SDLK_m);
+    EXPECT_TRUE(host->muted());
+    EXPECT_TRUE(host->audio().devicePaused());
+    // A pause and a resume while muted leave the sound off.
+    host->HandleEvent([] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+        return e;
+    }());
+    host->HandleEvent([] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_RESTORED;
+        return e;
+    }());
+    EXPECT_TRUE(host->muted());
+    EXPECT_TRUE(host->audio().devicePaused()) << "a resume while muted stays silent";
+    press(SDLK_m);
+    EXPECT_FALSE(host->muted());
+    EXPECT_FALSE(host->audio().devicePaused());
+}
+
 TEST_F(DesktopHostTest, RunCapsTheFrameTimeAndStopsWhenTheGameQuits) {
     auto host = Open();
     Probe* probe = LoadProbe(*host);

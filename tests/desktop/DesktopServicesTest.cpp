@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/DesktopTestSupport.h"
+#include "platform/desktop/CurlRemoteConfig.h"
 #include "platform/desktop/DesktopAudio.h"
+#include "platform/desktop/DesktopVideoPlayer.h"
 
 namespace quillow {
 namespace {
@@ -59,6 +61,30 @@ TEST(DesktopServicesTest, ADamagedReminderFileIsReplacedNotFatal) {
     EXPECT_EQ(
         nlohmann::json::parse(ReadAll(dir.path() / ReminderFile::kFileName))["reminders"].size(),
         1u);
+}
+
+TEST(DesktopServicesTest, FilesNestedDeeperThanSixtyFourLevelsAreRefusedWithAShortReason) {
+    const std::string deep = "{\"x\": " + std::string(65'000, '[') + std::string(65'000, ']') + "}";
+    TempDir dir;
+    fs::create_directories(dir.path() / "scenes");
+    std::ofstream(dir.path() / "video_player.json") << deep;
+    std::ofstream(dir.path() / "scenes" / "config.json") << deep;
+    DesktopVideoPlayer::Settings video;
+    const auto videoError = DesktopVideoPlayer::LoadSettings(dir.path(), &video);
+    ASSERT_TRUE(videoError.has_value());
+    EXPECT_NE(videoError->find("nests deeper than 64 levels"), std::string::npos) << *videoError;
+    CurlRemoteConfig::Settings remote;
+    const auto remoteError = CurlRemoteConfig::LoadSettings(dir.path(), &remote);
+    ASSERT_TRUE(remoteError.has_value());
+    EXPECT_NE(remoteError->find("nests deeper than 64 levels"), std::string::npos) << *remoteError;
+
+    std::ofstream(dir.path() / ReminderFile::kFileName) << R"({"reminders": [{"title": )" +
+                                                               std::string(65'000, '[') +
+                                                               std::string(65'000, ']') + "}]}";
+    DataFolder files(dir.path());
+    ManualClock clock;
+    ReminderFile reminders(files, clock);
+    EXPECT_TRUE(reminders.reminders().empty());
 }
 
 TEST(DesktopServicesTest, AnalyticsEventsAreAppendedToTheLog) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Lvl.h"
@@ -106,6 +107,26 @@ TEST_F(BehaviorBankerTest, TheRouteIsAClosedRectangleWalkedInOrder) {
         }
     }
     EXPECT_EQ(stages, (std::vector<int>{2, 3, 4, 5, 1, 2}));
+}
+
+// Side-on like every other figure: upright on every leg, facing right along the top and left along
+// the bottom, and keeping the facing of the last leg across while he walks up or down.
+TEST_F(BehaviorBankerTest, TheFigureStaysUprightAndFacesTheWayHeWalksAcross) {
+    BehaviorBanker& banker = Ready(100.0f, 1.0);
+    const GameObject& figure = Find("BankerFigure");
+    const Animator& animator = *figure.GetComponent<Animator>();
+    std::vector<std::pair<int, float>> facings;
+    for (int i = 0; i < 60 * 16; ++i) {
+        host.Frame();
+        EXPECT_EQ(figure.localRotation, 0.0f);
+        EXPECT_EQ(figure.position(), banker.gameObject->position());
+        const std::pair<int, float> now{banker.stage(), animator.GetFloat("X")};
+        if (facings.empty() || facings.back() != now) {
+            facings.push_back(now);
+        }
+    }
+    EXPECT_EQ(facings, (std::vector<std::pair<int, float>>{
+                           {2, 1.0f}, {3, 1.0f}, {4, -1.0f}, {5, -1.0f}, {1, -1.0f}, {2, 1.0f}}));
 }
 
 TEST_F(BehaviorBankerTest, AZeroProfitShowsAZeroLabelAndLeavesTheBalance) {

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/Income.h"
 #include "core/NumberSystem.h"
 #include "farm/Drone.h"
 #include "farm/MoveDrone.h"
 #include "helpers/WorldFixture.h"
 #include "panels/MoveToCoinsTopPanel.h"
+#include "panels/UIManager.h"
 #include "platform/headless/FakeServices.h"
 
 namespace quillow {
@@ -38,7 +40,7 @@ class DroneTest : public WorldFixture {
                 at.push_back(host.engine().time().timeSinceLevelLoad);
             }
             if (tapEach && now && Move(drone).Planned()) {
-                host.Tap(Box(drone));
+                TapBoxInTheOpen(Box(drone));
                 Find("PanelDron").SetActive(false);
             }
             was = Box(drone).activeSelf();
@@ -50,7 +52,7 @@ class DroneTest : public WorldFixture {
         host.RunSeconds(Drone::In->time + 0.1);
         ASSERT_TRUE(Box().activeSelf());
         ASSERT_TRUE(Move().Planned());
-        host.Tap(Box());
+        TapBoxInTheOpen(Box());
     }
 };
 
@@ -194,6 +196,131 @@ TEST_F(DroneTest, TheShareBoxStopsOnceSharedButTheCoinBoxKeepsComing) {
         EXPECT_EQ(coins.size(), static_cast<size_t>(period / 180.0f));
         EXPECT_EQ(share.size(), shared ? 0u : 1u);
     }
+}
+
+}  // namespace
+}  // namespace quillow
+
+namespace quillow {
+namespace {
+
+class DroneTapTest : public DroneTest {
+  protected:
+    Drone& ShareDrone() { return *Find("DroneShare").GetComponent<Drone>(); }
+    // Flies the coin box and keeps it over `control` for the next tap.
+    void CoinBoxOver(const GameObject& control) {
+        host.RunSeconds(Drone::In->time + 0.1);
+        for (int i = 0; i < 600 && !Move().Planned(); ++i) {
+            host.Frame();
+        }
+        ASSERT_TRUE(Move().Planned());
+        Box().localPosition = control.position();
+    }
+    int OpenPanels() {
+        int open = 0;
+        for (const GameObject* panel : UIManager::In->panels) {
+            open += panel->activeInHierarchy() ? 1 : 0;
+        }
+        return open;
+    }
+};
+
+TEST_F(DroneTapTest, ATapOnAControlUnderAFlyingBoxGoesToTheControl) {
+    Start();
+    Income::In->ChangeCoins(1e6);
+    CoinBoxOver(Control("FIELD"));
+    host.Tap(Control("FIELD"));
+    EXPECT_EQ(Track("FIELD").CurrentUpdate, 1) << "the card under the box buys";
+    EXPECT_FALSE(Find("PanelDron").activeSelf());
+    EXPECT_TRUE(Box().activeSelf()) << "the box flies on";
+
+    Box().localPosition = Find("ButtonWorlds").position();
+    host.Tap(Find("ButtonWorlds"));
+    EXPECT_TRUE(Find("PanelWorlds").activeSelf());
+    EXPECT_FALSE(Find("PanelDron").activeSelf());
+}
+
+TEST_F(DroneTapTest, TwoBoxesNeverFlyTogetherTheLaterWaitsForTheFirstToEnd) {
+    struct Case {
+        float coinsDue;
+        float shareDue;
+    };
+    // Due in the same frame, the share box due during the coin box's flight, and the other way.
+    for (const Case& c : {Case{10.0f, 10.0f}, Case{10.0f, 15.0f}, Case{15.0f, 10.0f}}) {
+        SCOPED_TRACE(std::to_string(c.coinsDue) + " / " + std::to_string(c.shareDue));
+        Restart();
+        host.Frame();
+        Find("Workers").SetActive(false);
+        Drone::In->time = c.coinsDue;
+        ShareDrone().time = c.shareDue;
+        const std::string first = c.coinsDue <= c.shareDue ? "DroneCoins" : "DroneShare";
+        const std::string later = first == "DroneCoins" ? "DroneShare" : "DroneCoins";
+        bool together = false;
+        bool firstWas = false;
+        bool laterWas = false;
+        double firstEnded = -1.0;
+        double laterStarted = -1.0;
+        for (int i = HeadlessHost::FramesFor(70.0, host.frameSeconds()); i > 0; --i) {
+            host.Frame();
+            const double now = host.engine().time().timeSinceLevelLoad;
+            const bool firstNow = Box(first).activeSelf();
+            const bool laterNow = Box(later).activeSelf();
+            together = together || (firstNow && laterNow);
+            if (firstWas && !firstNow && firstEnded < 0.0) {
+                firstEnded = now;
+            }
+            if (laterNow && !laterWas && laterStarted < 0.0) {
+                laterStarted = now;
+            }
+            firstWas = firstNow;
+            laterWas = laterNow;
+        }
+        EXPECT_FALSE(together);
+        const float start = std::min(c.coinsDue, c.shareDue);
+        EXPECT_NEAR(firstEnded, start + Move(first).duration, 0.2);
+        EXPECT_NEAR(laterStarted, firstEnded, 0.05) << "the later box goes once the first ends";
+        // Each drone's own timer ran on meanwhile.
+        const Drone& waited = *Find(later).GetComponent<Drone>();
+        EXPECT_NEAR(waited.time, waited.frequency - (70.0f - std::max(c.coinsDue, c.shareDue)),
+                    0.1);
+    }
+}
+
+TEST_F(DroneTapTest, NoBoxOpensASecondModalPanel) {
+    Start();
+    game().offlineEarningsOneSecond = 5.0;
+    ShareDrone().time = 1.0f;
+    host.RunSeconds(1.5);
+    for (int i = 0; i < 600 && !Move("DroneShare").Planned(); ++i) {
+        host.Frame();
+    }
+    ASSERT_TRUE(Move("DroneShare").Planned());
+    Drone::In->time = 0.01f;
+    host.Frames(2);
+    EXPECT_FALSE(Box().activeSelf()) << "the coin box waits for the share box";
+    TapBoxInTheOpen(Box("DroneShare"));
+    EXPECT_FALSE(Box("DroneShare").activeSelf());
+    host.Frame();
+    EXPECT_TRUE(Box().activeSelf()) << "the coin box goes once the share box is taken";
+    for (int i = 0; i < 600 && !Move().Planned(); ++i) {
+        host.Frame();
+    }
+    ASSERT_TRUE(Move().Planned());
+
+    // The share offer is on its way: the coin box takes no tap.
+    TapBoxInTheOpen(Box());
+    EXPECT_FALSE(Find("PanelDron").activeSelf());
+    EXPECT_TRUE(Box().activeSelf());
+    host.RunSeconds(1.5);
+    ASSERT_TRUE(Find("PanelShare").activeSelf());
+
+    // Over an open panel neither.
+    TapBoxInTheOpen(Box());
+    EXPECT_FALSE(Find("PanelDron").activeSelf());
+    EXPECT_EQ(OpenPanels(), 1);
+    Box().GetComponent<Button>()->Click();
+    EXPECT_FALSE(Find("PanelDron").activeSelf()) << "not even through the box's own control";
+    EXPECT_EQ(OpenPanels(), 1);
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "boosters/BoosterTruckSpeed.h"
 #include "farm/Bubble.h"
 #include "farm/Butterfly.h"
 #include "farm/Clouds.h"
+#include "farm/FallingPictures.h"
 #include "farm/FollowTruck.h"
 #include "farm/RotateAnimation.h"
 #include "farm/TruckDrive.h"
@@ -108,6 +111,76 @@ TEST_F(SceneryTest, CloudsStartDownAndLeftByOneOffsetAndDriftThroughTheOrigin) {
         host->Frame();
     }
     EXPECT_EQ(pictures, (std::set<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(SceneryTest, FallingPicturesFallThroughTheirBandSwayWithinReachAndStartAgainAtTheTop) {
+    constexpr int kCount = 12;
+    Build([](Scene& s) {
+        GameObject* group = s.CreateObject("Weather");
+        auto* weather = group->AddComponent<FallingPictures>();
+        weather->speed = 200.0f;
+        weather->sway = 30.0f;
+        weather->swayPeriod = 2.0f;
+        weather->top = 500.0f;
+        weather->bottom = -500.0f;
+        weather->halfWidth = 300.0f;
+        for (int i = 0; i < kCount; ++i) {
+            weather->pictures.push_back(s.CreateObject("Flake", group)->AddComponent<Image>());
+        }
+    });
+    auto& weather = *Find("Weather").GetComponent<FallingPictures>();
+    std::vector<Vec2> before;
+    std::set<int> heights;
+    for (Image* picture : weather.pictures) {
+        before.push_back(picture->gameObject->localPosition);
+        heights.insert(static_cast<int>(before.back().y / 100.0f));
+    }
+    // Already spread down the band on the first frame, not all waiting at the top.
+    EXPECT_GE(heights.size(), 4u);
+    int restarts = 0;
+    float lowest = 500.0f;
+    for (int frame = 0; frame < 100; ++frame) {
+        host->Frame();
+        for (size_t i = 0; i < kCount; ++i) {
+            const Vec2 at = weather.pictures[i]->gameObject->localPosition;
+            EXPECT_LE(std::fabs(at.x), 330.0f);
+            EXPECT_LE(at.y, 500.0f);
+            EXPECT_GE(at.y, -500.0f);
+            // 200 units a second at 0.7 to 1.3 times, over 0.1 s frames.
+            const float fall = before[i].y - at.y;
+            if (fall < 0.0f) {
+                EXPECT_EQ(at.y, 500.0f);
+                ++restarts;
+            } else {
+                EXPECT_GE(fall, 13.9f);
+                EXPECT_LE(fall, 26.1f);
+            }
+            lowest = std::min(lowest, at.y);
+            before[i] = at;
+        }
+    }
+    // Ten seconds at 140 to 260 units a second: every picture crossed the band at least once.
+    EXPECT_GE(restarts, kCount);
+    EXPECT_LT(lowest, -450.0f);
+}
+
+TEST_F(SceneryTest, TheWeatherLeavesTheGamesRandomDrawsAsTheyWere) {
+    auto next = [this](bool weather) {
+        Build([weather](Scene& s) {
+            if (weather) {
+                auto* falls = s.CreateObject("Weather")->AddComponent<FallingPictures>();
+                falls->top = 100.0f;
+                falls->bottom = -100.0f;
+                falls->halfWidth = 100.0f;
+                falls->speed = 500.0f;
+                falls->pictures.push_back(s.CreateObject("Flake")->AddComponent<Image>());
+            }
+        });
+        host->RunSeconds(2.0);
+        return host->random().Next();
+    };
+    const uint64_t without = next(false);
+    EXPECT_EQ(next(true), without);
 }
 
 TEST_F(SceneryTest, ATouchBurstsOnceWhereThePointerFirstWentDown) {

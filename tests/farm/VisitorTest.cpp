@@ -65,7 +65,12 @@ TEST_F(VisitorTest, AVisitPaysItsAmountAsCoinsAndExperienceWhenTheHeartIsFullThe
     const auto labels = Labels(*figure.parent());
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0]->TextIncome->text, "+50");
-    EXPECT_NEAR(labels[0]->gameObject->position().x, heartAt.x, 1e-3f);
+    // At the heart, moved inwards just enough that its coin stays whole at the screen's edge.
+    const GameObject& label = *labels[0]->gameObject;
+    EXPECT_GE(label.position().x, heartAt.x);
+    EXPECT_LT(label.position().x, heartAt.x + 20.0f);
+    const GameObject& coin = *label.Find("ImageCoin");
+    EXPECT_GE(coin.position().x - coin.size.x * 0.5f, -540.0f);
     host.Frame();
     EXPECT_FALSE(labels[0]->gameObject->Find("textValueCoinX3")->GetComponent<Text>()->enabled());
 

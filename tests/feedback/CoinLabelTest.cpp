@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "feedback/AnimationCoinUp.h"
 #include "feedback/Effects.h"
 #include "helpers/WorldFixture.h"
@@ -104,6 +106,44 @@ TEST_F(CoinLabelTest, EachBurstStopsFiveSecondsAfterItsOwnStart) {
     EXPECT_FALSE(particles->isPlaying);
     host.RunSeconds(4.0);
     EXPECT_FALSE(burst.activeSelf());
+}
+
+}  // namespace
+}  // namespace quillow
+
+namespace quillow {
+namespace {
+
+class CoinLabelEdgeTest : public CoinLabelTest {};
+
+TEST_F(CoinLabelEdgeTest, ALabelAtTheScreensEdgeMovesInwardsJustEnoughToStayWhole) {
+    struct Case {
+        float x;
+        const char* amount;
+        bool moves;
+    };
+    // The field's middle, its right-hand column, a visitor at the right edge with a long amount,
+    // and the left edge.
+    for (const Case& c : {Case{0.0f, "+1.2M", false}, Case{396.0f, "+8", false},
+                          Case{472.0f, "+999.9K", true}, Case{-520.0f, "+8", true}}) {
+        SCOPED_TRACE(std::string(c.amount) + " at " + std::to_string(c.x));
+        GameObject* o =
+            host.engine().Instantiate(*game().AnimationPrefabCoinUp, &Find("Canvas"), {c.x, 0.0f});
+        auto* label = o->GetComponent<AnimationCoinUp>();
+        label->TextIncome->text = c.amount;
+        host.Frame();
+        const float x = o->position().x;
+        EXPECT_EQ(x != c.x, c.moves);
+        const GameObject& coin = *o->Find("ImageCoin");
+        EXPECT_GE(coin.position().x - coin.size.x * 0.5f, -540.0f);
+        const GameObject& text = *o->Find("TextIncome");
+        const float textRight =
+            text.position().x - text.size.x * 0.5f +
+            static_cast<float>(std::string(c.amount).size()) * label->TextIncome->fontSize * 0.62f;
+        EXPECT_LE(textRight, 540.0f);
+        host.engine().Destroy(o);
+        host.Frame();
+    }
 }
 
 }  // namespace

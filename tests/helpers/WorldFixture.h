@@ -89,6 +89,13 @@ class WorldFixture : public ::testing::Test {
         }
         return n;
     }
+    // Taps a flying box after moving it over the middle of the field, where no control lies above
+    // it: a box starts its flight near the top or bottom edge, under the top bar or the upgrade
+    // cards, which take the taps there.
+    void TapBoxInTheOpen(GameObject& box) {
+        box.localPosition = {0.0f, 40.0f};
+        host.Tap(box);
+    }
     // Every crop ripe at once, without waiting.
     void RipenAll(int stage = 3) {
         for (int i = 0; i < GameData::kCellCount; ++i) {

@@ -38,21 +38,22 @@ struct AwayCase {
     int boost;  // stored offline boost seconds
     double free;
     const char* time;
-    int window;  // minutes
+    int window;        // minutes
+    const char* paid;  // the note beside the time away, or empty when it is not shown
 };
 
 TEST_F(OfflineEarningsTest, TheTimeAwayEarnsUpToTenHoursOrTwentyWithBoostTimeLeft) {
     // Rate 30: each counted second pays 30 / 10 x 2 = 6.
     const AwayCase cases[] = {
-        {100, 0, 600, "0d : 0h : 1m : 40s", 600},
-        {93784, 0, 216000, "1d : 2h : 3m : 4s", 600},
-        {36000, 0, 216000, "0d : 10h : 0m : 0s", 600},
-        {36001, 0, 216000, "0d : 10h : 0m : 1s", 600},
-        {50000, 1, 300000, "0d : 13h : 53m : 20s", 1200},
-        {72000, 3600, 432000, "0d : 20h : 0m : 0s", 1200},
-        {80000, 3600, 432000, "0d : 22h : 13m : 20s", 1200},
+        {100, 0, 600, "0d : 0h : 1m : 40s", 600, ""},
+        {93784, 0, 216000, "1d : 2h : 3m : 4s", 600, "paid for 10 h"},
+        {36000, 0, 216000, "0d : 10h : 0m : 0s", 600, ""},
+        {36001, 0, 216000, "0d : 10h : 0m : 1s", 600, "paid for 10 h"},
+        {50000, 1, 300000, "0d : 13h : 53m : 20s", 1200, ""},
+        {72000, 3600, 432000, "0d : 20h : 0m : 0s", 1200, ""},
+        {80000, 3600, 432000, "0d : 22h : 13m : 20s", 1200, "paid for 20 h"},
         // A clock set back since the save: nothing is offered.
-        {-1000, 0, 0, "0d : 0h : 0m : 0s", 600},
+        {-1000, 0, 0, "0d : 0h : 0m : 0s", 600, ""},
     };
     for (const AwayCase& c : cases) {
         Store(2, "30", c.away, c.boost);
@@ -68,6 +69,11 @@ TEST_F(OfflineEarningsTest, TheTimeAwayEarnsUpToTenHoursOrTwentyWithBoostTimeLef
             << c.away;
         EXPECT_EQ(TextOf("TextOfflineTime"), c.time) << c.away;
         EXPECT_EQ(game().OfflineTime, c.window) << c.away;
+        const GameObject& paid = Find("PanelOfflineEarnings/Window/TextPaidWindow");
+        EXPECT_EQ(paid.activeSelf(), *c.paid != '\0') << c.away;
+        if (*c.paid != '\0') {
+            EXPECT_EQ(paid.GetComponent<Text>()->text, c.paid) << c.away;
+        }
         EXPECT_TRUE(panel().activeSelf()) << "a cold start in world 0 above level 1 shows it";
     }
 }

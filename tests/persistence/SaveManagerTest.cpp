@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <charconv>
+#include <limits>
 
 #include "core/Income.h"
 #include "core/SystemWorlds.h"
@@ -110,6 +111,65 @@ TEST_F(SaveManagerTest, PausingSaves) {
     host.engine().ApplicationPause(true);
     EXPECT_EQ(host.prefs().GetString("0Coins"), "77");
     EXPECT_EQ(host.prefs().GetString("QuitTime"), std::to_string(host.clock().Now().ToPacked()));
+}
+
+// A mend: the level is saved with the game, and a level gained with no balance change since
+// would otherwise be lost by closing the window.
+TEST_F(SaveManagerTest, QuittingSavesAsPausingDoes) {
+    Load(0);
+    host.Frame();
+    Lvl::In->SetLvl(2);
+    const int level = Lvl::In->CurrentLvl;
+    ASSERT_GT(level, 1);
+    Track("PROFIT").CurrentUpdate = 1;
+    host.engine().ApplicationQuit();
+    Restart(0);
+    EXPECT_EQ(Lvl::In->CurrentLvl, level);
+    EXPECT_EQ(Levels(), (std::vector<int>{1, 0, 0}));
+}
+
+TEST_F(SaveManagerTest, EveryStoredAmountReadsBackAsTheDoubleWritten) {
+    const double largest = std::numeric_limits<double>::max();
+    const struct {
+        double value;
+        const char* stored;
+    } cases[] = {
+        {largest, "1.7976931348623157E+308"},
+        {std::numeric_limits<double>::min(), "2.2250738585072014E-308"},
+        {std::numeric_limits<double>::denorm_min(), "5E-324"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {123456789012345678.0, "1.2345678901234568E+17"},
+        {999999999999999.9, "999999999999999.9"},
+        {1e15, "1E+15"},
+        {0.0001, "0.0001"},
+        {1500.0, "1500"},
+        {0.0, "0"},
+    };
+    for (const auto& c : cases) {
+        host.prefs().DeleteAll();
+        Restart(0);
+        host.Frame();
+        game().coins = c.value;
+        game().offlineEarningsOneSecond = c.value;
+        Lvl::In->CurrentExp = c.value < 1.0 ? c.value : 0.5;
+        Income::In->ChangeCoins(0.0);
+        EXPECT_EQ(host.prefs().GetString("0Coins"), c.stored);
+        Restart(0);
+        EXPECT_EQ(game().coins, c.value) << c.stored;
+        EXPECT_EQ(game().offlineEarningsOneSecond, c.value) << c.stored;
+        EXPECT_EQ(Lvl::In->CurrentExp, c.value < 1.0 ? c.value : 0.5) << c.stored;
+    }
+}
+
+TEST_F(SaveManagerTest, TheFifteenDigitTextEarlierSavesWroteForTheLargestAmountStillReadsAsIt) {
+    Store("1.79769313486232E+308", "0PROFIT=0,0WORKER=0,0FIELD=0,", 2);
+    Load(0);
+    EXPECT_EQ(game().coins, std::numeric_limits<double>::max());
+    // Beyond that it is damage, as before.
+    Store("1.79769313486233E+308", "0PROFIT=0,0WORKER=0,0FIELD=0,", 2);
+    Restart(0);
+    EXPECT_EQ(game().coins, 0.0);
 }
 
 TEST_F(SaveManagerTest, ALevelsTextMissingItsLastPairRestoresTheTracksItNames) {

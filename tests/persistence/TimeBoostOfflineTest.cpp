@@ -126,6 +126,26 @@ TEST_F(TimeBoostOfflineTest, TheControlAndPanelAreReachableFromTheTopBar) {
     EXPECT_FALSE(Find("PanelTimeBoostOffline").activeSelf());
 }
 
+// Boost time bought at level 1 is dropped at the next start, so the control waits for level 2.
+TEST_F(TimeBoostOfflineTest, AtLevelOneTheControlIsShutAndSaysWhenItOpens) {
+    Store(1, 0, 0);
+    Start();
+    host.Frame();
+    EXPECT_FALSE(Find("ButtonTimeBoost").GetComponent<Button>()->interactable);
+    EXPECT_TRUE(Find("ButtonTimeBoost/Locked").activeInHierarchy());
+    EXPECT_EQ(TextOf("ButtonTimeBoost/Locked/Caption"), "AT LEVEL 2");
+    host.Tap(Find("ButtonTimeBoost"));
+    EXPECT_FALSE(Find("PanelTimeBoostOffline").activeSelf());
+
+    // The level changes as a level-up sets it, without the panels the level-up opens.
+    Lvl::In->CurrentLvl = 2;
+    host.Frame();
+    EXPECT_TRUE(Find("ButtonTimeBoost").GetComponent<Button>()->interactable);
+    EXPECT_FALSE(Find("ButtonTimeBoost/Locked").activeInHierarchy());
+    host.Tap(Find("ButtonTimeBoost"));
+    EXPECT_TRUE(Find("PanelTimeBoostOffline").activeSelf());
+}
+
 TEST_F(TimeBoostOfflineTest, AWorldSwitchCarriesTheCountdownOnFromWhatWasShown) {
     Store(2, 10000, 0);
     Start();
@@ -172,6 +192,38 @@ TEST_F(TimeBoostOfflineTest, ALockedControlOpensAgainOnceTheStockRunsBelowTwenty
     host.clock().Advance(1.0);
     host.Frame();
     EXPECT_TRUE(boost().buttonBoost->interactable);
+}
+
+// The rule: the stock runs down only as the clock moves forward. A clock set back adds nothing
+// and takes nothing; the countdown goes on from what was left when the move was seen.
+TEST_F(TimeBoostOfflineTest, AClockSetBackNeverAddsBoostTime) {
+    Store(2, 14400, 0);
+    Start();
+    Play(100);
+    ASSERT_EQ(TimeBoostOffline::TotalSecons, 14300);
+    // In play: ten hours back.
+    host.clock().Advance(-36000.0);
+    host.Frame();
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 14300);
+    Play(60);
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 14240) << "counts on from the new time";
+    // Back while in the background, short and long.
+    host.Background(-100.0);
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 14240);
+    host.Background(-36000.0);
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 14240);
+    // A video on top still adds its four hours, and no more.
+    boost().OnVideoWatched();
+    host.clock().Advance(-36000.0);
+    host.Frame();
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 14240 + 14400);
+    // Back between a quit and the next start.
+    host.engine().ApplicationQuit();
+    host.clock().Advance(-36000.0);
+    Restart();
+    host.Frame();
+    EXPECT_EQ(TimeBoostOffline::TotalSecons, 14240 + 14400);
+    EXPECT_EQ(host.prefs().GetInt("TimeBoostOffline"), 14240 + 14400);
 }
 
 }  // namespace

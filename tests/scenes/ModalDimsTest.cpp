@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "helpers/WorldFixture.h"
+#include "platform/Input.h"
 #include "scenes/ModalDims.h"
 
 namespace quillow {
@@ -87,6 +88,29 @@ TEST_F(ModalDimsTest, APanelWhoseDimIsFadingLetsTheDimUnderItShow) {
     host.Frame();
     EXPECT_TRUE(DimDrawn("PanelReward"));
     EXPECT_TRUE(DimDrawn("PanelBonusLvlUp"));
+}
+
+TEST_F(ModalDimsTest, EscapeClosesTheTopmostPanelThroughItsCloseControlOnly) {
+    Load(0);
+    host.Frame();
+    const auto escape = [this] {
+        host.engine().input().QueueKeyDown(Key::Escape);
+        host.Frame();
+    };
+    Find("PanelBonusLvlUp").SetActive(true);
+    Find("PanelStatistics").SetActive(true);
+    Find("PanelSettings").SetActive(true);
+    escape();
+    EXPECT_FALSE(Find("PanelSettings").activeSelf());
+    EXPECT_TRUE(Find("PanelStatistics").activeSelf()) << "one panel a press";
+    escape();
+    EXPECT_FALSE(Find("PanelStatistics").activeSelf());
+    escape();
+    EXPECT_TRUE(Find("PanelBonusLvlUp").activeSelf()) << "the level-up panel has no close control";
+    Find("PanelSettings").SetActive(true);
+    host.engine().input().QueueKeyDown('q');
+    host.Frame();
+    EXPECT_TRUE(Find("PanelSettings").activeSelf()) << "other keys close nothing";
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST_F(RewardsSceneTest, AnEntryTheChooserCannotUseNamesTheEntry) {
     const BadEntry cases[] = {
         {"\"AmountWorlds\": {\"value\": 3", "\"AmountWorlds\": {\"value\": 4",
          "/worlds/AmountWorlds"},
-        {"[\"world0\", \"world2\", \"world1\"]", "[\"world0\"]", "/worlds"},
+        {"[\"world0\", \"world1\", \"world2\"]", "[\"world0\"]", "/worlds"},
         {"\"burst\": {\"value\": 28", "\"burst\": {\"value\": \"many\"", "/coinBurst/burst"},
     };
     for (const BadEntry& c : cases) {

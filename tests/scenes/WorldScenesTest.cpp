@@ -76,6 +76,16 @@ TEST_F(WorldScenesTest, ABadOrMissingValuesFileIsAnErrorNamingTheFile) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("world.json"), std::string::npos) << e.what();
     }
+    std::ofstream(WorldValuesFile(dir))
+        << "{ \"game\": " + std::string(65, '[') + std::string(65, ']') + " }";
+    try {
+        other.engine().LoadScene("Factory0");
+        FAIL() << "a file nested deeper than 64 levels must fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("world.json nests deeper than 64 levels"),
+                  std::string::npos)
+            << e.what();
+    }
     std::filesystem::remove_all(dir);
 }
 

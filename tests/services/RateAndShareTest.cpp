@@ -137,7 +137,7 @@ class ShareTest : public WorldFixture {
         ASSERT_TRUE(ShareBox().activeSelf());
         // The gift drone may be flying over it; its panel is not part of this flow.
         Find("DroneCoins/Box").SetActive(false);
-        host.Tap(ShareBox());
+        TapBoxInTheOpen(ShareBox());
     }
     fs::path screenshot() const { return dir_ / Share::kScreenshotFile; }
     fs::path dir_;

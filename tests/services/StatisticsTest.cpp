@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/SystemWorlds.h"
@@ -42,7 +44,7 @@ class StatisticsTest : public WorldFixture {
     }
 };
 
-TEST_F(StatisticsTest, CountersAreStoredAtQuitAsGeneralTextAndRestoredAtTheNextStart) {
+TEST_F(StatisticsTest, CountersAreStoredAtQuitAsTextThatReadsBackExactly) {
     const struct {
         const char* name;
         double value;
@@ -53,9 +55,10 @@ TEST_F(StatisticsTest, CountersAreStoredAtQuitAsGeneralTextAndRestoredAtTheNextS
         {"Earned", -12.5, "-12.5", -12.5},
         {"Upgrades", 999999999999999.0, "999999999999999", 999999999999999.0},
         {"Workers", 1e15, "1E+15", 1e15},
-        {"Speed Up Workers", 1.0 / 3.0, "0.333333333333333", 0.333333333333333},
-        {"Boost Consumed", 123456789012345678.0, "1.23456789012346E+17", 1.23456789012346E+17},
-        {"Offline Earningns", 0.0, "0", 0.0}};
+        {"Speed Up Workers", 1.0 / 3.0, "0.3333333333333333", 1.0 / 3.0},
+        {"Boost Consumed", 123456789012345678.0, "1.2345678901234568E+17", 123456789012345678.0},
+        {"Offline Earningns", std::numeric_limits<double>::max(), "1.7976931348623157E+308",
+         std::numeric_limits<double>::max()}};
     Load(0);
     host.Frame();
     for (const auto& c : cases) {
@@ -71,6 +74,36 @@ TEST_F(StatisticsTest, CountersAreStoredAtQuitAsGeneralTextAndRestoredAtTheNextS
     for (const auto& c : cases) {
         EXPECT_EQ(EntryOf(c.name).Value, c.restored) << c.name;
     }
+}
+
+// A mend: a paused game may be ended without a quit, and the counters must not go with it.
+TEST_F(StatisticsTest, PausingStoresTheCountersSoAKillAfterwardsKeepsThem) {
+    Load(0);
+    host.engine().ApplicationPause(true);
+    EXPECT_FALSE(host.prefs().HasKey("StatisticksUpgrades")) << "not before they were loaded";
+    host.engine().ApplicationPause(false);
+    host.Frame();
+    stats().Increase("Upgrades", 41.0);
+    stats().Increase("Earned", 1234.5);
+    host.engine().ApplicationPause(true);
+    // Killed while paused: the next start finds the store as the pause committed it.
+    const auto atKill = host.prefs().Entries();
+    host.engine().UnloadScene();
+    ResetGameStatics();
+    host.prefs().DeleteAll();
+    for (const auto& [key, value] : atKill) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            host.prefs().SetString(key, *text);
+        } else if (const auto* whole = std::get_if<int32_t>(&value)) {
+            host.prefs().SetInt(key, *whole);
+        } else {
+            host.prefs().SetFloat(key, std::get<float>(value));
+        }
+    }
+    Load(0);
+    host.Frame();
+    EXPECT_EQ(EntryOf("Upgrades").Value, 41.0);
+    EXPECT_EQ(EntryOf("Earned").Value, 1234.5);
 }
 
 TEST_F(StatisticsTest, AStoredCounterThatIsNotANumberCountsFromZeroAndTheOthersStillLoad) {

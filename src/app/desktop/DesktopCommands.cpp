@@ -79,6 +79,11 @@ int RunShot(const std::filesystem::path& assets, const std::string& out,
             std::cerr << "quillow shot: error: " << error << '\n';
             return 2;
         }
+        if (!session.Finish()) {
+            std::cerr << "quillow shot: error: the game's progress was not saved: "
+                      << session.SaveProblem() << '\n';
+            return kExitSaveFailed;
+        }
         return 0;
     } catch (const ExpectFailure& e) {
         std::cerr << e.what() << '\n';

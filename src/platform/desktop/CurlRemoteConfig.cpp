@@ -10,6 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/JsonDepth.h"
+#include "platform/SafeFile.h"
+
 namespace quillow {
 
 namespace {
@@ -24,13 +27,16 @@ void GlobalInit() {
 std::optional<std::string> CurlRemoteConfig::LoadSettings(const std::filesystem::path& assetsDir,
                                                           Settings* settings) {
     const auto file = assetsDir / "scenes" / "config.json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return "remote configuration settings: cannot read " + file.string();
+    std::string error;
+    const auto text = ReadRegularFile(file, kMaxReadBytes, &error);
+    if (!text) {
+        return "remote configuration settings: cannot read " + file.string() + ": " + error;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto root = nlohmann::json::parse(text.str(), nullptr, false);
+    if (JsonNestsTooDeep(*text)) {
+        return "remote configuration settings: " + file.string() + " nests deeper than " +
+               std::to_string(kMaxJsonDepth) + " levels";
+    }
+    const auto root = nlohmann::json::parse(*text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         return "remote configuration settings: " + file.string() + " is not a JSON object";
     }

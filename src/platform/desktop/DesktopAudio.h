@@ -36,6 +36,8 @@ class DesktopAudio : public AudioOutput {
     // Stops or restarts the device while the application is paused; a device still being opened
     // starts in that state.
     void SetDevicePaused(bool paused);
+    bool deviceOpen() const { return device_.IsOpen(); }
+    bool devicePaused() const { return device_.IsPaused(); }
     // Starts a loop that waited for its clip; call once a frame.
     void Update();
     // Blocks until every clip has been synthesised and the device opened, or not (tests,

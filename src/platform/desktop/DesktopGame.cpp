@@ -19,6 +19,7 @@
 
 #include "platform/AssetLocator.h"
 #include "platform/Engine.h"
+#include "platform/SafeFile.h"
 #include "platform/desktop/CameraEffects.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/SceneRenderer.h"
@@ -68,6 +69,16 @@ long MillisecondsSinceProcessStart(std::chrono::steady_clock::time_point at) {
 
 }  // namespace
 
+void TellPlayer(const DesktopGameOptions& options, const std::string& message) {
+    std::fprintf(stderr, "quillow: %s\n", message.c_str());
+    if (options.showMessage) {
+        options.showMessage(message);
+        return;
+    }
+    // Without a display there is nowhere to show it; standard error has it already.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quillow", message.c_str(), nullptr);
+}
+
 int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(Engine&)>& setup) {
     int soakFrames = 0;
     if (const char* soak = std::getenv("QUILLOW_SOAK_FRAMES"); soak != nullptr && soak[0] != '\0') {
@@ -83,13 +94,13 @@ int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(E
     auto owned = std::make_unique<DesktopHost>(options);
     DesktopHost& host = *owned;
     if (auto error = host.Open()) {
-        std::fprintf(stderr, "quillow: %s\n", error->c_str());
+        TellPlayer(options, "The game cannot start: " + *error);
         return 1;
     }
     try {
         setup(host.engine());
         if (host.engine().scene() == nullptr) {
-            std::fprintf(stderr, "quillow: no scene was loaded at start\n");
+            TellPlayer(options, "The game cannot start: no scene was loaded");
             return 1;
         }
         if (soakFrames > 0) {
@@ -113,7 +124,7 @@ int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(E
         }
         return host.Run();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "quillow: %s\n", e.what());
+        TellPlayer(options, std::string("The game stopped: ") + e.what());
         return 1;
     }
 }
@@ -186,17 +197,16 @@ bool RenderSceneToPng(Engine& engine, const std::filesystem::path& assetsDir, in
     if (!picture) {
         return false;
     }
+    // Encoded whole in memory, then written with every write and the close checked, so a full
+    // disk leaves no cut-off picture under the name.
     const std::string png = EncodePng(*picture);
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file.write(png.data(), static_cast<std::streamsize>(png.size()));
-    file.close();
-    if (png.empty() || !file) {
+    if (png.empty()) {
         if (error != nullptr) {
-            *error = "cannot write " + out.string();
+            *error = "cannot encode the picture";
         }
         return false;
     }
-    return true;
+    return WriteFileAtomically(out, png, error);
 }
 
 std::optional<RgbImage> RenderSceneToImage(Engine& engine, const std::filesystem::path& assetsDir,

@@ -104,6 +104,13 @@ std::optional<std::string> DesktopHost::Open() {
     if (auto error = files_->Prepare()) {
         return *error;
     }
+    saveLock_ = SaveLock::TryTake(files_->root());
+    if (!saveLock_) {
+        spdlog::warn(
+            "another program holds the save in {}; two games on one save overwrite "
+            "each other's progress",
+            files_->root().string());
+    }
     auto opened = SqlitePrefStore::Open(files_->root() / "prefs.db");
     if (!opened.store) {
         return opened.error;
@@ -213,6 +220,7 @@ std::optional<std::string> DesktopHost::Open() {
     platform_.attributionAnalytics = attributionAnalytics_.get();
     platform_.notifications = notifications_.get();
     platform_.shareSheet = &shareSheet_;
+    platform_.clipboard = &clipboard_;
     platform_.haptics = &haptics_;
     platform_.urlOpener = &urlOpener_;
     platform_.appStore = &appStore_;
@@ -220,7 +228,28 @@ std::optional<std::string> DesktopHost::Open() {
     platform_.screenCapture = screenCapture_.get();
     platform_.remoteConfig = remoteConfig_.get();
     engine_ = std::make_unique<Engine>(platform_);
+    if (!store_->RecoveredFrom().empty()) {
+        // Told once: the damaged file is out of the way, so the next start opens cleanly.
+        engine_->notices().Show("recovered",
+                                "Your saved game was damaged, so a new farm has started. The old "
+                                "save was moved to " +
+                                    store_->RecoveredFrom().string(),
+                                engine_->time().unscaledTime, kRecoveredNoticeSeconds);
+    }
     return std::nullopt;
+}
+
+int DesktopHost::QuitStatus() {
+    Quit();
+    if (!store_ || !store_->Dirty()) {
+        return 0;
+    }
+    std::string notice = SaveFailureNotice(store_->LastFailure());
+    if (notice.empty()) {
+        notice = SaveFailureNotice(SaveFailure::Other);
+    }
+    TellPlayer(options_, notice + " (" + store_->LastFailureText() + ")");
+    return kExitSaveFailed;
 }
 
 Letterbox DesktopHost::WindowLetterbox() const {
@@ -251,6 +280,14 @@ bool DesktopHost::PumpEvents() {
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& event) {
+    // The window's own keys work during a video too.
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+        if (event.key.keysym.sym == SDLK_F11) {
+            ToggleFullscreen();
+        } else if (event.key.keysym.sym == SDLK_m) {
+            ToggleMute();
+        }
+    }
     if (videos_ != nullptr && videos_->HandleEvent(event, WindowLetterbox())) {
         return;
     }
@@ -338,12 +375,27 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
     }
 }
 
+void DesktopHost::ToggleMute() {
+    muted_ = !muted_;
+    audio_->SetDevicePaused(paused_ || muted_);
+}
+
+void DesktopHost::ToggleFullscreen() {
+    const bool wanted = !fullscreen_;
+    if (window_ != nullptr &&
+        SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        spdlog::warn("full screen: {}", SDL_GetError());
+        return;
+    }
+    fullscreen_ = wanted;
+}
+
 void DesktopHost::SetPaused(bool paused) {
     if (paused == paused_ || quitDelivered_) {
         return;
     }
     paused_ = paused;
-    audio_->SetDevicePaused(paused);
+    audio_->SetDevicePaused(paused || muted_);
     engine_->ApplicationPause(paused);
 }
 
@@ -405,7 +457,7 @@ int DesktopHost::Run() {
             }
         }
     }
-    return 0;
+    return QuitStatus();
 }
 
 void DesktopHost::Soak(int frames) {

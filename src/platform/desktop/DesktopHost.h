@@ -13,6 +13,7 @@
 #include "platform/Engine.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
+#include "platform/SaveLock.h"
 #include "platform/SqlitePrefStore.h"
 #include "platform/desktop/CameraEffects.h"
 #include "platform/desktop/CurlRemoteConfig.h"
@@ -57,8 +58,11 @@ class DesktopHost {
     // Draws the scene and presents it.
     void Draw();
     // Plays until the window is closed: poll events, map input, Frame(min(real dt, 1/3)), draw,
-    // present (paced by vsync where the renderer has it).
+    // present (paced by vsync where the renderer has it). Returns QuitStatus().
     int Run();
+    // Delivers the quit (once) and gives the exit status: 0, or kExitSaveFailed, with the player
+    // told why, when the store still holds changes it could not write.
+    int QuitStatus();
     // Plays `frames` frames of 1/60 s unpaced, swiping across the field every two seconds through
     // the SDL event path.
     void Soak(int frames);
@@ -66,6 +70,12 @@ class DesktopHost {
     std::chrono::steady_clock::time_point firstSoakFrame() const { return firstSoakFrame_; }
 
     bool paused() const { return paused_; }
+    // M: the game's sound off or back on, for this run.
+    bool muted() const { return muted_; }
+    void ToggleMute();
+    // F11: the window fills the screen or goes back to its size.
+    bool fullscreen() const { return fullscreen_; }
+    void ToggleFullscreen();
     bool quitting() const { return quitting_; }
     // The window's letterbox in window coordinates (those of mouse events).
     Letterbox WindowLetterbox() const;
@@ -74,6 +84,8 @@ class DesktopHost {
 
     // Longest frame the game is ever given, so a stall never turns into a jump.
     static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
+    // How long the notice of a damaged save that was moved aside stays up.
+    static constexpr double kRecoveredNoticeSeconds = 20.0;
 
   private:
     void SetPaused(bool paused);
@@ -86,6 +98,7 @@ class DesktopHost {
     SystemClock clock_;
     Random random_;
     std::unique_ptr<DataFolder> files_;
+    std::unique_ptr<SaveLock> saveLock_;
     std::unique_ptr<SqlitePrefStore> store_;
     std::unique_ptr<DesktopAudio> audio_;
     std::unique_ptr<EventLogFile> eventLog_;
@@ -96,6 +109,7 @@ class DesktopHost {
     LogHaptics haptics_;
     XdgUrlOpener urlOpener_;
     DesktopShareSheet shareSheet_{urlOpener_};
+    SdlClipboard clipboard_;
     DesktopAppStore appStore_{urlOpener_};
     SdlDeviceInfo deviceInfo_{nullptr};
     std::unique_ptr<FunctionScreenCapture> screenCapture_;
@@ -111,6 +125,8 @@ class DesktopHost {
     std::unique_ptr<CameraEffects> effects_;
     bool vsync_ = false;
     bool paused_ = false;
+    bool muted_ = false;
+    bool fullscreen_ = false;
     bool quitting_ = false;
     bool quitDelivered_ = false;
     SDL_FingerID finger_ = 0;

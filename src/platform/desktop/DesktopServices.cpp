@@ -1,10 +1,13 @@
 #include "platform/desktop/DesktopServices.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,24 +17,41 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/JsonDepth.h"
+
 extern char** environ;
 
 namespace quillow {
 
 void EventLogFile::Append(const std::string& service, const std::string& line) {
     auto path = files_.Resolve("analytics.log");
-    std::ofstream out;
-    if (path) {
-        out.open(*path, std::ios::app);
-    }
-    if (!out) {
-        if (!warned_) {
-            warned_ = true;
-            spdlog::warn("cannot append to the analytics log in {}", files_.root().string());
+    // Never through a link planted under the name, and never into a FIFO (which would block
+    // until someone read it).
+    const int fd =
+        path ? ::open(path->c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644)
+             : -1;
+    struct stat info {};
+    bool ok = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        const std::string text = clock_.Now().ToIsoLocal() + ' ' + service + ' ' + line + '\n';
+        size_t done = 0;
+        while (ok && done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            ok = n > 0;
+            done += ok ? static_cast<size_t>(n) : 0;
         }
-        return;
     }
-    out << clock_.Now().ToIsoLocal() << ' ' << service << ' ' << line << '\n';
+    if (fd >= 0) {
+        ok = ::close(fd) == 0 && ok;
+    }
+    if (!ok && !warned_) {
+        warned_ = true;
+        spdlog::warn("cannot append to the analytics log in {}", files_.root().string());
+    }
 }
 
 void LogSocialAnalytics::Initialize(std::function<void()> onInitialized) {
@@ -68,6 +88,13 @@ ReminderFile::ReminderFile(const DataFolder& files, const Clock& clock)
     // Reminders written by an earlier run stay listed until the game cancels them.
     auto bytes = files_.Read(kFileName);
     if (!bytes) {
+        return;
+    }
+    if (JsonNestsTooDeep(*bytes)) {
+        spdlog::warn(
+            "ignoring a damaged {} (it nests deeper than {} levels); it is replaced at "
+            "the next change",
+            kFileName, kMaxJsonDepth);
         return;
     }
     try {
@@ -130,6 +157,23 @@ void ReminderFile::Save() const {
     }
     const nlohmann::json doc = {{"reminders", list}};
     files_.Write(kFileName, doc.dump(2) + "\n");
+}
+
+bool SdlClipboard::SetText(const std::string& text) {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string SdlClipboard::GetText() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_HasClipboardText() != SDL_TRUE) {
+        return {};
+    }
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) {
+        return {};
+    }
+    std::string copy(text);
+    SDL_free(text);
+    return copy;
 }
 
 void DesktopShareSheet::Share(const std::string& filePath, const std::string& subject,

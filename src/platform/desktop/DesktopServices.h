@@ -127,6 +127,13 @@ class XdgUrlOpener : public UrlOpener {
 // A desktop has no share sheet: the screenshot, already saved in the data folder, is opened with
 // the desktop's picture viewer so the player can pass it on, the message goes to the clipboard,
 // and the log says where both are.
+// The window system's clipboard through SDL; without a video subsystem there is none.
+class SdlClipboard : public Clipboard {
+  public:
+    bool SetText(const std::string& text) override;
+    std::string GetText() override;
+};
+
 class DesktopShareSheet : public ShareSheet {
   public:
     explicit DesktopShareSheet(XdgUrlOpener& opener) : opener_(opener) {}

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "platform/GameObject.h"
+#include "platform/JsonDepth.h"
+#include "platform/SafeFile.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "platform/desktop/SceneRenderer.h"
@@ -78,15 +80,18 @@ std::filesystem::path DesktopVideoPlayer::SettingsFile(const std::filesystem::pa
 std::optional<std::string> DesktopVideoPlayer::LoadSettings(const std::filesystem::path& assetsDir,
                                                             Settings* settings) {
     const auto file = SettingsFile(assetsDir);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return "video player settings: cannot read " + file.string();
+    std::string error;
+    const auto text = ReadRegularFile(file, kMaxReadBytes, &error);
+    if (!text) {
+        return "video player settings: cannot read " + file.string() + ": " + error;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    if (JsonNestsTooDeep(*text)) {
+        return "video player settings: " + file.string() + " nests deeper than " +
+               std::to_string(kMaxJsonDepth) + " levels";
+    }
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(text.str());
+        root = nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
         return "video player settings: " + file.string() + " is not valid JSON: " + e.what();
     }

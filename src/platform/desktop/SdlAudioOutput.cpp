@@ -77,4 +77,8 @@ void SdlAudioOutput::SetPaused(bool paused) {
     }
 }
 
+bool SdlAudioOutput::IsPaused() const {
+    return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PAUSED;
+}
+
 }  // namespace quillow

@@ -24,6 +24,8 @@ class SdlAudioOutput {
 
     // Stops or restarts the device callback, e.g. while the application is paused.
     void SetPaused(bool paused);
+    // True while an open device is stopped.
+    bool IsPaused() const;
 
   private:
     Mixer& mixer_;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/SafeFile.h"
+
 namespace quillow {
 
 namespace {
@@ -134,9 +136,8 @@ SpriteCache::Entry& SpriteCache::Lookup(std::string_view id) {
                        id.find('\\') == std::string_view::npos &&
                        id.find("..") == std::string_view::npos;
     if (plain) {
-        std::ifstream in(artDir_ / (std::string(id) + ".svg"), std::ios::binary);
-        if (in) {
-            entry.svg.assign(std::istreambuf_iterator<char>(in), {});
+        if (auto svg = ReadRegularFile(artDir_ / (std::string(id) + ".svg"))) {
+            entry.svg = std::move(*svg);
             if (auto size = SvgSize(entry.svg)) {
                 entry.natural = *size;
                 entry.exists = true;

@@ -178,6 +178,21 @@ class FakeNotifications : public Notifications {
     }
 };
 
+// A clipboard of the process's own; `refuse` makes the next writes fail as a system might.
+class FakeClipboard : public Clipboard {
+  public:
+    std::string text;
+    bool refuse = false;
+    bool SetText(const std::string& value) override {
+        if (refuse) {
+            return false;
+        }
+        text = value;
+        return true;
+    }
+    std::string GetText() override { return text; }
+};
+
 class FakeShareSheet : public ShareSheet {
   public:
     struct Shared {

@@ -27,6 +27,7 @@ HeadlessHost::HeadlessHost(Options options)
     // The engine's own service starts with the engine, before any game code runs.
     engineAnalytics.Initialize();
     platform_.shareSheet = &shareSheet;
+    platform_.clipboard = &clipboard;
     platform_.haptics = &haptics;
     platform_.urlOpener = &urlOpener;
     platform_.appStore = &appStore;

@@ -58,6 +58,7 @@ class HeadlessHost {
     FakeAttributionAnalytics attributionAnalytics;
     FakeNotifications notifications;
     FakeShareSheet shareSheet;
+    FakeClipboard clipboard;
     FakeHaptics haptics;
     FakeUrlOpener urlOpener;
     FakeAppStore appStore;

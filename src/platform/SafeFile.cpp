@@ -1,0 +1,174 @@
+#include "platform/SafeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace quillow {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void SetError(std::string* error, std::string text) {
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a plain file";
+}
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now and says whether the close itself succeeded (it can report a failed write).
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+std::optional<std::string> ReadRegularFile(const fs::path& path, size_t maxBytes,
+                                           std::string* error) {
+    struct stat info {};
+    // Checked before opening too: opening some devices has effects of its own.
+    if (::stat(path.c_str(), &info) != 0) {
+        SetError(error, std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        SetError(error, std::string("it is ") + KindOf(info.st_mode) + ", not a regular file");
+        return std::nullopt;
+    }
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        SetError(error, std::strerror(errno));
+        return std::nullopt;
+    }
+    if (::fstat(fd.get(), &info) != 0) {
+        SetError(error, std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        SetError(error, std::string("it is ") + KindOf(info.st_mode) + ", not a regular file");
+        return std::nullopt;
+    }
+    const auto tooLarge = [&] {
+        SetError(error, "it is larger than " + std::to_string(maxBytes) + " bytes");
+        return std::nullopt;
+    };
+    if (static_cast<uintmax_t>(info.st_size) > maxBytes) {
+        return tooLarge();
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            SetError(error, std::strerror(errno));
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        // The file may grow while it is read.
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+            return tooLarge();
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
+bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* error) {
+    fs::path temp = path;
+    temp += kTemporarySuffix;
+    // Whatever holds the temporary name (a file left by a killed run, or a link planted there)
+    // goes first; unlink removes a link itself, never what it points at.
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
+        SetError(error, "cannot write " + temp.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    // O_EXCL with O_CREAT refuses any name that exists, links included, so nothing is followed.
+    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.get() < 0) {
+        SetError(error, "cannot write " + temp.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    const auto fail = [&](int code) {
+        SetError(error, "cannot write " + temp.string() + ": " + std::strerror(code));
+        ::unlink(temp.c_str());
+        return false;
+    };
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) {
+        return fail(errno);
+    }
+    if (!fd.Close()) {
+        return fail(errno);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(temp.c_str());
+        SetError(error, "cannot replace " + path.string() + ": " + std::strerror(code));
+        return false;
+    }
+    fs::path folder = path.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    // The rename itself is made durable; a folder that cannot be synced loses nothing written.
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) {
+        ::fsync(dir.get());
+    }
+    return true;
+}
+
+}  // namespace quillow

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/RunQuillow.h"
+#include "core/Income.h"
+#include "core/NumberSystem.h"
+#include "helpers/WorldFixture.h"
+#include "services/Settings.h"
+
+namespace quillow {
+namespace {
+
+using Notation = NumberSystem::Notation;
+
+struct NotationCase {
+    double value;
+    const char* scientific[2];  // one decimal, two decimals
+    const char* engineering[2];
+};
+
+TEST(NotationTest, EachNotationWritesBothFormsAndSmallAmountsAsTheSuffixesDo) {
+    ASSERT_EQ(NumberSystem::notation, Notation::Suffixes) << "the default is the game's own";
+    const std::vector<NotationCase> cases = {
+        {0.0, {"0", "0"}, {"0", "0"}},
+        {-1500.0, {"-1500", "-1500"}, {"-1500", "-1500"}},
+        {999.99, {"1000", "1000"}, {"1000", "1000"}},
+        {1000.0, {"1.0e3", "1.00e3"}, {"1.0e3", "1.00e3"}},
+        {1350.0, {"1.3e3", "1.35e3"}, {"1.3e3", "1.35e3"}},
+        {12345.0, {"1.2e4", "1.23e4"}, {"12.3e3", "12.35e3"}},
+        {9999.99, {"1.0e4", "1.00e4"}, {"10.0e3", "10.00e3"}},
+        {999999.0, {"1.0e6", "1.00e6"}, {"1.0e6", "1.00e6"}},
+        {123456789.0, {"1.2e8", "1.23e8"}, {"123.5e6", "123.46e6"}},
+        {1.23e45, {"1.2e45", "1.23e45"}, {"1.2e45", "1.23e45"}},
+        {1e308, {"1.0e308", "1.00e308"}, {"100.0e306", "100.00e306"}},
+    };
+    for (const NotationCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        for (int d = 0; d < 2; ++d) {
+            EXPECT_EQ(NumberSystem::InNotation(c.value, d + 1, Notation::Scientific),
+                      c.scientific[d]);
+            EXPECT_EQ(NumberSystem::InNotation(c.value, d + 1, Notation::Engineering),
+                      c.engineering[d]);
+        }
+    }
+}
+
+TEST(NotationTest, TheFormatCommandPrintsTheNotationItIsGiven) {
+    const auto scientific =
+        process::RunQuillow({"format", "--notation", "scientific", "1350", "5", "1e308"});
+    EXPECT_EQ(scientific.status, 0) << scientific.err;
+    EXPECT_EQ(scientific.out, "1.3e3\t1.35e3\n5\t5\n1.0e308\t1.00e308\n");
+    const auto engineering = process::RunQuillow({"format", "--notation", "engineering", "12345"});
+    EXPECT_EQ(engineering.out, "12.3e3\t12.35e3\n");
+    const auto plain = process::RunQuillow({"format", "--notation", "suffixes", "1350"});
+    EXPECT_EQ(plain.out, "1.3K\t1.35K\n");
+    EXPECT_EQ(process::RunQuillow({"format", "--notation", "roman", "1"}).status, 2);
+}
+
+class NotationSettingTest : public WorldFixture {};
+
+TEST_F(NotationSettingTest, TheSettingCyclesIsStoredAndRewritesTheBalanceAtOnce) {
+    Load(0);
+    host.Frame();
+    Income::In->ChangeCoins(123456.0);
+    EXPECT_EQ(TextOf("TextCoins"), "123.46K");
+    host.Tap(Find("ButtonSettings"));
+    const std::string button = "PanelSettings/Window/NotationRow/ButtonNotation";
+    EXPECT_EQ(TextOf(button + "/Label"), "12.35K");
+    const std::vector<std::pair<std::string, std::string>> cycle = {
+        {"1.23e4", "1.23e5"}, {"12.35e3", "123.46e3"}, {"12.35K", "123.46K"}};
+    int stored = 0;
+    for (const auto& [shown, balance] : cycle) {
+        host.Tap(Find(button));
+        stored = (stored + 1) % 3;
+        EXPECT_EQ(TextOf(button + "/Label"), shown);
+        EXPECT_EQ(TextOf("TextCoins"), balance);
+        EXPECT_EQ(host.prefs().GetInt(Settings::kNotationKey), stored);
+    }
+    host.Tap(Find(button));
+    Restart(0);
+    host.Frame();
+    EXPECT_EQ(TextOf("TextCoins"), "1.23e5") << "a start shows the stored notation at once";
+}
+
+}  // namespace
+}  // namespace quillow

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "helpers/WorldFixture.h"
+
+namespace quillow {
+namespace {
+
+// The least a control may measure either way on the 1080-unit canvas: about 44 points, the
+// usual least for a fingertip on a phone.
+constexpr float kLeastControl = 120.0f;
+
+struct Box {
+    float left, bottom, right, top;
+    bool Overlaps(const Box& o) const {
+        return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+    }
+};
+
+// The canvas rectangle an object covers.
+Box Bounds(const GameObject& o) {
+    const Affine2 world = o.LocalToWorld();
+    Box box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const float sx : {-0.5f, 0.5f}) {
+        for (const float sy : {-0.5f, 0.5f}) {
+            const Vec2 p = world.Apply({o.size.x * sx, o.size.y * sy});
+            box.left = std::min(box.left, p.x);
+            box.right = std::max(box.right, p.x);
+            box.bottom = std::min(box.bottom, p.y);
+            box.top = std::max(box.top, p.y);
+        }
+    }
+    return box;
+}
+
+std::vector<GameObject*> Controls(GameObject& root) {
+    std::vector<GameObject*> found;
+    root.ForEachInTree([&found](GameObject& o) {
+        if (o.GetComponent<Button>() != nullptr) {
+            found.push_back(&o);
+        }
+    });
+    return found;
+}
+
+class ControlLayoutTest : public WorldFixture {};
+
+// Every control a player sees as one: the developers' hidden tap zones and the tap-anywhere dims
+// show no picture, and nobody aims at them.
+bool Visible(const GameObject& o) {
+    const Image* image = o.GetComponent<Image>();
+    return o.GetComponent<Button>() != nullptr && image != nullptr && !image->sprite.empty();
+}
+
+TEST_F(ControlLayoutTest, NoControlIsSmallerThanAFingertipInAnyWorld) {
+    for (int world = 0; world < kWorldCount; ++world) {
+        Load(world);
+        int seen = 0;
+        scene().ForEachObject([&](GameObject& o) {
+            if (!Visible(o)) {
+                return;
+            }
+            ++seen;
+            const Box box = Bounds(o);
+            EXPECT_GE(box.right - box.left, kLeastControl) << o.Path() << " in world " << world;
+            EXPECT_GE(box.top - box.bottom, kLeastControl) << o.Path() << " in world " << world;
+        });
+        EXPECT_GT(seen, 30) << "the scene's controls were found";
+    }
+}
+
+TEST_F(ControlLayoutTest, TheRatingPromptCoversNoControlOfTheLevelUpPanelItOpensOver) {
+    Load(0);
+    const std::vector<GameObject*> prompt = Controls(Find("PanelRateMe/Window"));
+    const std::vector<GameObject*> below = Controls(Find("PanelBonusLvlUp/Window"));
+    ASSERT_EQ(prompt.size(), 3u);
+    ASSERT_EQ(below.size(), 2u);
+    for (const GameObject* mine : prompt) {
+        for (const GameObject* theirs : below) {
+            EXPECT_FALSE(Bounds(*mine).Overlaps(Bounds(*theirs)))
+                << mine->Path() << " lies over " << theirs->Path();
+        }
+    }
+}
+
+TEST_F(ControlLayoutTest, RewardControlsShowACoinAndTheVideoControlsTheirMultiplier) {
+    struct Case {
+        const char* control;
+        const char* tag;  // empty for a free control
+    };
+    Load(0);
+    for (const Case& c : {Case{"PanelBonusLvlUp/Window/buttonFreeCollect", ""},
+                          Case{"PanelBonusLvlUp/Window/buttonAdsCollect", "x3"},
+                          Case{"PanelOfflineEarnings/Window/buttonFreeCollect", ""},
+                          Case{"PanelOfflineEarnings/Window/buttonAdsCollect", "x5"},
+                          Case{"PanelDron/Window/buttonFreeCollect", ""},
+                          Case{"PanelDron/Window/buttonAdsCollect", "x3"}}) {
+        SCOPED_TRACE(c.control);
+        GameObject& control = Find(c.control);
+        GameObject* coin = control.Find("Coin");
+        ASSERT_NE(coin, nullptr);
+        EXPECT_EQ(coin->GetComponent<Image>()->sprite, "coin");
+        GameObject* tag = control.Find("Multiplier/Label");
+        if (std::string(c.tag).empty()) {
+            EXPECT_EQ(tag, nullptr);
+            continue;
+        }
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->GetComponent<Text>()->text, c.tag);
+        // The tag sits on the camera's corner, the coin right of both, inside the control.
+        const Box camera = Bounds(*control.Find("icon_video"));
+        const Box badge = Bounds(*tag->parent());
+        EXPECT_TRUE(badge.Overlaps(camera));
+        EXPECT_GT(Bounds(*coin).left, camera.right);
+        EXPECT_LT(Bounds(*coin).right, Bounds(control).right);
+    }
+}
+
+}  // namespace
+}  // namespace quillow
