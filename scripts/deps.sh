@@ -7,6 +7,8 @@ packages=(
   libsqlite3-dev zlib1g-dev nlohmann-json3-dev libcli11-dev libspdlog-dev libcurl4-openssl-dev
   libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The simulator's report is checked in a real browser by the test suite.
+  chromium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #include "ads/AdMediationManager.h"
 #include "analytics/AnalyticsManager.h"
 #include "boosters/Timer.h"
+#include "core/CoinSource.h"
 #include "core/GameManager.h"
 #include "farm/Drone.h"
 #include "panels/MoveToCoinsTopPanel.h"
@@ -28,9 +29,9 @@ void Send(AnalyticsEvent e) {
     }
 }
 
-void OpenRewardPanel(double coins) {
+void OpenRewardPanel(double coins, CoinSource source) {
     if (GameManager::In != nullptr && GameManager::In->rewardPanel != nullptr) {
-        GameManager::In->rewardPanel->OpenRewardPanel(coins);
+        GameManager::In->rewardPanel->OpenRewardPanel(coins, source);
     }
 }
 
@@ -176,7 +177,7 @@ void AdsManager::PayVideo() {
     switch (currentVideoType) {
         case VideoType::OfflineEarnings:
             if (offlineEarnings != nullptr) {
-                OpenRewardPanel(offlineEarnings->AdsCoins);
+                OpenRewardPanel(offlineEarnings->AdsCoins, CoinSource::Videos);
                 Hide(offlineEarnings);
                 Send(AnalyticsEvent::OfflineEarningsVideoWatched);
                 if (StatisticsManager::Instance != nullptr) {
@@ -187,7 +188,7 @@ void AdsManager::PayVideo() {
             break;
         case VideoType::LevelUp:
             if (levelUp != nullptr) {
-                OpenRewardPanel(levelUp->AdsCoins);
+                OpenRewardPanel(levelUp->AdsCoins, CoinSource::Videos);
                 Hide(levelUp);
                 Send(AnalyticsEvent::LevelUpVideoWatched);
             }
@@ -215,13 +216,13 @@ void AdsManager::PayFree() {
     switch (currentVideoType) {
         case VideoType::OfflineEarnings:
             if (offlineEarnings != nullptr) {
-                OpenRewardPanel(offlineEarnings->FreeCoins);
+                OpenRewardPanel(offlineEarnings->FreeCoins, CoinSource::Offline);
                 Hide(offlineEarnings);
             }
             break;
         case VideoType::LevelUp:
             if (levelUp != nullptr) {
-                OpenRewardPanel(levelUp->FreeCoins);
+                OpenRewardPanel(levelUp->FreeCoins, CoinSource::Bonuses);
                 Hide(levelUp);
             }
             break;

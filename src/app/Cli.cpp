@@ -24,6 +24,7 @@
 #include "app/ScriptTool.h"
 #include "core/NumberSystem.h"
 #include "platform/DataFolder.h"
+#include "sim/SimulateCommand.h"
 
 namespace quillow {
 
@@ -112,6 +113,8 @@ int RunCli(int argc, char** argv) {
         "--remote", script.remoteFile,
         "A configuration document the game's configuration server serves (default: offline)");
 
+    const SimulateCommand simulate(app);
+
     std::vector<std::string> formatValues;
     CLI::App* formatCommand = app.add_subcommand(
         "format", "Print each amount as the game shows it: one decimal, a tab, two decimals");
@@ -185,6 +188,19 @@ int RunCli(int argc, char** argv) {
         NumberSystem::notation = *NumberSystem::NotationFromName(notation);
         std::ios::sync_with_stdio(false);
         return RunFormatTool(formatValues, std::cin, std::cout, std::cerr);
+    }
+    if (simulate.parsed()) {
+        if (const int status = LogToStandardError(desktop.logLevel, true); status != 0) {
+            return status;
+        }
+        std::filesystem::path assets;
+        try {
+            assets = GameDataDir();
+        } catch (const std::exception& e) {
+            std::cerr << "quillow: error: " << e.what() << '\n';
+            return 2;
+        }
+        return simulate.Run(QuillowGame(assets), std::cout, std::cerr);
     }
     if (*scriptCommand) {
         if (const int status = LogToStandardError(desktop.logLevel, true); status != 0) {

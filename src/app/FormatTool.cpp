@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/NumberText.h"
+#include "core/NiceCurrencyFormat.h"
 #include "core/NumberSystem.h"
 
 namespace quillow {
@@ -21,15 +22,20 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// Appends the numbers of standard input; false after reporting the first bad line.
+// Appends the numbers of standard input; false after reporting the first bad line. The input is
+// read in large blocks and split here: a line at a time through the stream was most of the cost
+// of a long table.
 bool ReadValues(std::istream& in, std::vector<double>& numbers, std::ostream& err) {
-    std::string line;
+    constexpr size_t kBlock = 1 << 16;
+    std::string pending;
+    std::vector<char> block(kBlock);
     int number = 0;
-    while (std::getline(in, line)) {
+    // False after reporting a bad line.
+    const auto take = [&](std::string_view line) {
         ++number;
         const std::string_view text = Trim(line);
         if (text.empty()) {
-            continue;
+            return true;
         }
         const auto value = ParseDecimal(text);
         if (!value) {
@@ -37,7 +43,41 @@ bool ReadValues(std::istream& in, std::vector<double>& numbers, std::ostream& er
             return false;
         }
         numbers.push_back(*value);
+        return true;
+    };
+    std::streambuf* source = in.rdbuf();
+    while (source != nullptr) {
+        const std::streamsize got =
+            source->sgetn(block.data(), static_cast<std::streamsize>(kBlock));
+        if (got <= 0) {
+            break;
+        }
+        std::string_view rest(block.data(), static_cast<size_t>(got));
+        size_t end = rest.find('\n');
+        if (!pending.empty() && end != std::string_view::npos) {
+            pending.append(rest.substr(0, end));
+            if (!take(pending)) {
+                return false;
+            }
+            pending.clear();
+            rest.remove_prefix(end + 1);
+            end = rest.find('\n');
+        }
+        while (pending.empty() && end != std::string_view::npos) {
+            if (!take(rest.substr(0, end))) {
+                return false;
+            }
+            rest.remove_prefix(end + 1);
+            end = rest.find('\n');
+        }
+        // A line that runs on into the next block.
+        pending.append(rest);
     }
+    // The last line needs no line break, as with getline.
+    if (!pending.empty() && !take(pending)) {
+        return false;
+    }
+    in.setstate(std::ios::eofbit);
     return true;
 }
 }  // namespace
@@ -66,10 +106,15 @@ int RunFormatTool(const std::vector<std::string>& values, std::istream& in, std:
     }
     std::string text;
     text.reserve(numbers.size() * 16);
+    const bool suffixes = NumberSystem::notation == NumberSystem::Notation::Suffixes;
     for (double number : numbers) {
-        text += NumberSystem::Output(number);
-        text += '\t';
-        text += NumberSystem::OutputTwoNumbers(number);
+        if (suffixes) {
+            NiceCurrencyFormat::AppendBoth(number, text);
+        } else {
+            text += NumberSystem::Output(number);
+            text += '\t';
+            text += NumberSystem::OutputTwoNumbers(number);
+        }
         text += '\n';
     }
     out << text << std::flush;

@@ -45,7 +45,9 @@ GameSession::GameSession(GameBinding game, Options options)
     if (!game_.registerScenes) {
         throw std::runtime_error("this build carries no game scenes to run");
     }
-    if (options_.dataDir.empty()) {
+    if (options_.memoryStore) {
+        // Nothing is written to the data folder but the game's own files, which then go nowhere.
+    } else if (options_.dataDir.empty()) {
         dataDir_ = MakeTemporaryFolder();
         temporary_ = true;
     } else {
@@ -100,27 +102,31 @@ void GameSession::Start(LocalTime now) {
     if (game_.resetStatics) {
         game_.resetStatics();
     }
-    if (!lock_) {
-        lock_ = SaveLock::TryTake(dataDir_);
-        if (!lock_) {
-            spdlog::warn("another program holds the save in {}", dataDir_.string());
-        }
-    }
-    // Only a run killed in the middle of a write leaves these.
-    DataFolder(dataDir_).RemoveStaleTemporaries();
-    auto opened = SqlitePrefStore::Open(dataDir_ / "prefs.db");
-    if (!opened.store) {
-        throw std::runtime_error(opened.error);
-    }
-    if (!opened.store->RecoveredFrom().empty()) {
-        spdlog::warn("the save in {} was damaged; it was moved to {} and a fresh one started",
-                     dataDir_.string(), opened.store->RecoveredFrom().string());
-    }
     HeadlessHost::Options hostOptions;
+    if (options_.memoryStore) {
+        hostOptions.store = std::make_unique<MemoryPrefStore>();
+    } else {
+        if (!lock_) {
+            lock_ = SaveLock::TryTake(dataDir_);
+            if (!lock_) {
+                spdlog::warn("another program holds the save in {}", dataDir_.string());
+            }
+        }
+        // Only a run killed in the middle of a write leaves these.
+        DataFolder(dataDir_).RemoveStaleTemporaries();
+        auto opened = SqlitePrefStore::Open(dataDir_ / "prefs.db");
+        if (!opened.store) {
+            throw std::runtime_error(opened.error);
+        }
+        if (!opened.store->RecoveredFrom().empty()) {
+            spdlog::warn("the save in {} was damaged; it was moved to {} and a fresh one started",
+                         dataDir_.string(), opened.store->RecoveredFrom().string());
+        }
+        hostOptions.store = std::move(opened.store);
+    }
     hostOptions.frameSeconds = options_.frameSeconds;
     hostOptions.seed = options_.seed;
     hostOptions.start = now;
-    hostOptions.store = std::move(opened.store);
     hostOptions.dataDir = dataDir_;
     host_ = std::make_unique<HeadlessHost>(std::move(hostOptions));
     host_->ads.outcome = videoOutcome_;
@@ -135,6 +141,9 @@ void GameSession::Start(LocalTime now) {
 }
 
 void GameSession::Restart(double seconds) {
+    if (options_.memoryStore) {
+        throw std::logic_error("a game whose save is kept in memory cannot restart");
+    }
     const LocalTime later = host_->clock().Now().AddSeconds(seconds);
     Quit();
     ArchiveRecordings();

@@ -28,6 +28,9 @@ class GameSession {
         float frameSeconds = 1.0f / 60.0f;
         // What the headless configuration server serves; none: it is offline.
         std::optional<std::string> remoteDocument;
+        // The save lives in memory only, for runs that need no save afterwards and no restart
+        // (the simulator's cold starts): no folder, and no disk write each frame.
+        bool memoryStore = false;
         // Draws the screen for the game's screen captures; the headless flat picture when empty.
         std::function<RgbImage(Engine&)> screenCapture;
     };
@@ -49,7 +52,7 @@ class GameSession {
     uint64_t seed() const { return options_.seed; }
 
     // Application quit, the process ends, the wall clock moves `seconds`, a new process starts
-    // cold from the same save folder.
+    // cold from the same save folder. Throws std::logic_error for a save kept in memory.
     void Restart(double seconds);
 
     // Application quit, as at the end of a player's process. False when the save could not be

@@ -1,5 +1,6 @@
 #include "app/Script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "app/NumberText.h"
 #include "app/ScriptError.h"
 #include "platform/Input.h"
+#include "sim/Strategy.h"
 
 namespace quillow {
 
@@ -134,6 +136,23 @@ class LineParser {
             c.kind = CommandKind::World;
             Count(1, "world N");
             c.count = Integer(1, 0, std::numeric_limits<int32_t>::max());
+        } else if (w == "play") {
+            c.kind = CommandKind::Play;
+            if (tokens_.size() != 3 && tokens_.size() != 4) {
+                Fail("play takes 2 or 3 values: play STRATEGY S [none|all]");
+            }
+            c.names.push_back(tokens_[1].text);
+            const auto& names = StrategyNames();
+            if (std::find(names.begin(), names.end(), c.names[0]) == names.end()) {
+                Fail("unknown strategy \"" + c.names[0] + "\" (idle, casual or greedy)");
+            }
+            c.seconds = FrameSeconds(2);
+            if (tokens_.size() == 4) {
+                if (tokens_[3].text != "none" && tokens_[3].text != "all") {
+                    Fail("\"" + tokens_[3].text + "\" is not none or all");
+                }
+                c.videos = tokens_[3].text == "all";
+            }
         } else if (w == "erase") {
             c.kind = CommandKind::Erase;
             Count(0, "erase");
@@ -283,6 +302,20 @@ class LineParser {
 
 }  // namespace
 
+std::optional<ScriptCommand> ParseScriptLine(const std::string& text, const std::string& file,
+                                             int line) {
+    std::vector<ScriptToken> tokens;
+    try {
+        tokens = TokenizeScriptLine(text);
+    } catch (const std::invalid_argument& e) {
+        throw ScriptError(file, line, e.what());
+    }
+    if (tokens.empty() || (!tokens[0].quoted && tokens[0].text[0] == '#')) {
+        return std::nullopt;
+    }
+    return LineParser(file, line, std::move(tokens)).Parse();
+}
+
 Script ParseScript(const std::string& text, const std::string& file) {
     Script script;
     script.file = file;
@@ -291,16 +324,9 @@ Script ParseScript(const std::string& text, const std::string& file) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        std::vector<ScriptToken> tokens;
-        try {
-            tokens = TokenizeScriptLine(line);
-        } catch (const std::invalid_argument& e) {
-            throw ScriptError(file, number, e.what());
+        if (auto command = ParseScriptLine(line, file, number)) {
+            script.commands.push_back(std::move(*command));
         }
-        if (tokens.empty() || (!tokens[0].quoted && tokens[0].text[0] == '#')) {
-            continue;
-        }
-        script.commands.push_back(LineParser(file, number, std::move(tokens)).Parse());
     }
     return script;
 }

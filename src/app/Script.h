@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ enum class CommandKind {
     Remote,
     Dump,
     Expect,
+    Play,
 };
 
 enum class PrefKind { Int, Float, String };
@@ -50,6 +52,7 @@ struct ScriptCommand {
     std::vector<std::string> names;  // tap, press, swipe
     int key = -1;                    // key
     VideoOutcome video = VideoOutcome::Watched;
+    bool videos = false;  // play: watch every video offered
     std::string prefKey;
     PrefKind prefKind = PrefKind::Int;
     int32_t prefInt = 0;
@@ -70,6 +73,10 @@ struct Script {
 // Reads a whole script, checking every line before anything runs. Throws ScriptError naming
 // the file and line of the first bad one.
 Script ParseScript(const std::string& text, const std::string& file);
+// Checks one line, numbered `line`: its command, or none for a blank line or a comment. Throws
+// ScriptError as ParseScript does.
+std::optional<ScriptCommand> ParseScriptLine(const std::string& text, const std::string& file,
+                                             int line);
 
 // Splits one line into words: blanks separate them, "..." keeps blanks and takes \" and \\.
 // Throws std::invalid_argument for an unterminated quote.

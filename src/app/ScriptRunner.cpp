@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <istream>
 #include <sstream>
 
 #include "app/Expectation.h"
@@ -11,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "sim/ScriptPlay.h"
 
 namespace quillow {
 
@@ -34,6 +36,16 @@ void ScriptRunner::Run(const Script& script) {
     file_ = script.file;
     for (const ScriptCommand& command : script.commands) {
         Execute(command);
+    }
+}
+
+void ScriptRunner::RunLines(std::istream& in, const std::string& file) {
+    file_ = file;
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        if (const auto command = ParseScriptLine(text, file, number)) {
+            Execute(*command);
+        }
     }
 }
 
@@ -187,6 +199,9 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
                 break;
             case CommandKind::Expect:
                 Expect(c);
+                break;
+            case CommandKind::Play:
+                PlayStrategy(session_, c.names[0], c.seconds, c.videos);
                 break;
         }
     } catch (const ScriptError&) {

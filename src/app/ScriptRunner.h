@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <string>
 
@@ -21,6 +22,9 @@ class ScriptRunner {
     ScriptRunner(GameSession& session, const StateDump& dump, std::ostream& out);
 
     void Run(const Script& script);
+    // Reads, checks and runs one line at a time as it arrives, so another program can answer
+    // each dump before it sends the next line.
+    void RunLines(std::istream& in, const std::string& file);
     void Execute(const ScriptCommand& command);
     Json State() const;
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <istream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -106,11 +107,20 @@ int RunScriptTool(const ScriptOptions& options, const GameBinding& game, std::is
                   std::ostream& out, std::ostream& err) {
     try {
         const GameSession::Options sessionOptions = SessionOptionsFor(options);
-        const Script script = LoadScript(options.file, stdIn);
         const StateDump dump = GameStateDump(game);
+        // Standard input runs line by line as it comes, for a program at the other end of a pipe;
+        // a file is read and checked whole first.
+        std::optional<Script> script;
+        if (options.file != "-") {
+            script = LoadScript(options.file, stdIn);
+        }
         GameSession session(game, sessionOptions);
         ScriptRunner runner(session, dump, out);
-        runner.Run(script);
+        if (script) {
+            runner.Run(*script);
+        } else {
+            runner.RunLines(stdIn, "<stdin>");
+        }
         if (!session.Finish()) {
             out.flush();
             err << "quillow script: error: the game's progress was not saved: "

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/CoinSource.h"
 #include "core/GameManager.h"
 #include "core/NumberSystem.h"
 #include "core/UpdateData.h"
@@ -31,6 +32,9 @@ void Income::ChangeCoins(double coins) {
         after = after > 0.0 ? std::numeric_limits<double>::max() : 0.0;
     }
     GameManager::In->coins = after;
+    if (CoinWatch::listener && after != before) {
+        CoinWatch::listener(after - before, CoinSourceScope::Current());
+    }
     OutputProcessing();
     SaveManager::In->Save();
     if (Time().timeSinceLevelLoad > 3.0 && StatisticsManager::Instance != nullptr) {

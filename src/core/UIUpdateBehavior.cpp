@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "analytics/AnalyticsManager.h"
+#include "core/CoinSource.h"
 #include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/NumberSystem.h"
@@ -116,7 +117,10 @@ void UIUpdateBehavior::ChangeUpdate() {
     if (AnalyticsManager::In != nullptr) {
         AnalyticsManager::In->SendEvent(event, updateData->CurrentUpdate);
     }
-    Income::In->ChangeCoins(-CurrentCostUpdate);
+    {
+        const CoinSourceScope source(CoinSource::Purchase);
+        Income::In->ChangeCoins(-CurrentCostUpdate);
+    }
     UIUpdateData();
     if (TutorialAt(Step::AvailableUpgradeFloor)) {
         Tutorial::In->CheckFinishStep();

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "core/CoinSource.h"
 #include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/NumberSystem.h"
@@ -82,7 +83,10 @@ void BehaviorBanker::Pay() {
             coinUp->textValueCoinX3 = nullptr;
         }
     }
-    Income::In->ChangeCoins(Profit);
+    {
+        const CoinSourceScope source(CoinSource::Banker);
+        Income::In->ChangeCoins(Profit);
+    }
     ++laps;
 }
 

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "analytics/AnalyticsManager.h"
+#include "core/CoinSource.h"
 #include "core/GameManager.h"
 #include "core/NumberSystem.h"
 #include "farm/MoveDrone.h"
@@ -18,9 +19,9 @@ namespace quillow {
 
 namespace {
 
-void OpenRewardPanel(double coins) {
+void OpenRewardPanel(double coins, CoinSource source) {
     if (GameManager::In != nullptr && GameManager::In->rewardPanel != nullptr) {
-        GameManager::In->rewardPanel->OpenRewardPanel(coins);
+        GameManager::In->rewardPanel->OpenRewardPanel(coins, source);
     }
 }
 
@@ -113,14 +114,14 @@ void Drone::PressedShare() {
 }
 
 void Drone::GetAdsReward() {
-    OpenRewardPanel(rewardCoins * 3.0);
+    OpenRewardPanel(rewardCoins * 3.0, CoinSource::Videos);
     if (AnalyticsManager::In != nullptr) {
         AnalyticsManager::In->SendEvent(AnalyticsEvent::VideoDronCoins);
     }
 }
 
 void Drone::GetFreeReward() {
-    OpenRewardPanel(rewardCoins);
+    OpenRewardPanel(rewardCoins, CoinSource::Bonuses);
 }
 
 void Drone::OnDestroy() {

@@ -1,5 +1,6 @@
 #include "farm/Plant.h"
 
+#include "core/CoinSource.h"
 #include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/Lvl.h"
@@ -78,7 +79,10 @@ void Plant::Collect(bool pressed, GameObject* workerTransform) {
             coinUp->TextIncome->text = std::move(text);
         }
     }
-    Income::In->ChangeCoins(getProfit);
+    {
+        const CoinSourceScope source(pressed ? CoinSource::Crops : CoinSource::Workers);
+        Income::In->ChangeCoins(getProfit);
+    }
     Lvl::In->IncreaseExpLvl(getProfit);
 }
 

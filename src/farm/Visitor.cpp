@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/CoinSource.h"
 #include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/Lvl.h"
@@ -64,7 +65,10 @@ void Visitor::HeartFull() {
             coinUp->textValueCoinX3 = nullptr;
         }
     }
-    Income::In->ChangeCoins(getProfit);
+    {
+        const CoinSourceScope source(CoinSource::Visitors);
+        Income::In->ChangeCoins(getProfit);
+    }
     Lvl::In->IncreaseExpLvl(getProfit);
     heart->fillAmount = 0.0f;
 

@@ -32,12 +32,12 @@ void VisitorQueue::Start() {
 }
 
 void VisitorQueue::CheckVisitors() {
-    clients->SetVisitors(std::to_string(GameManager::currentIndexWorld) + visitorsTrack);
+    clients->SetVisitors(UpdateData::In->stringIndexWorld + visitorsTrack);
 }
 
 double VisitorQueue::Profit() const {
     const UpdateData::Update& track =
-        UpdateData::In->Track(std::to_string(GameManager::currentIndexWorld) + profitTrack);
+        UpdateData::In->Track(UpdateData::In->stringIndexWorld + profitTrack);
     return profitPerVisit * track.GetData(0, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/CoinSource.h"
 #include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/NumberSystem.h"
@@ -12,8 +13,9 @@
 
 namespace quillow {
 
-void MoveToCoinsTopPanel::OpenRewardPanel(double coins) {
+void MoveToCoinsTopPanel::OpenRewardPanel(double coins, CoinSource source) {
     rewardCoins = coins;
+    rewardSource = source;
     if (bottomText != nullptr) {
         bottomText->text = NumberSystem::Output(rewardCoins);
     }
@@ -44,6 +46,7 @@ void MoveToCoinsTopPanel::ArrivalEndPoint() {
     const double balance = GameManager::In->coins;
     GameAnims::lerpTextLabel(Income::In->TextCoins, balance, balance + rewardCoins, 1.0f,
                              [this] { StartInicState(); });
+    const CoinSourceScope source(rewardSource);
     Income::In->ChangeCoins(rewardCoins);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CoinSource.h"
 #include "platform/Component.h"
 
 namespace quillow {
@@ -25,9 +26,11 @@ class MoveToCoinsTopPanel : public Behaviour<MoveToCoinsTopPanel> {
     Text* bottomText = nullptr;
     GameObject* parentForFly = nullptr;
     double rewardCoins = 0.0;
+    // Who pays the amount when it is credited, for the designer's ledger.
+    CoinSource rewardSource = CoinSource::Bonuses;
 
     // Shows the amount and credits nothing yet; a second call while open replaces the amount.
-    void OpenRewardPanel(double rewardCoins);
+    void OpenRewardPanel(double rewardCoins, CoinSource source = CoinSource::Bonuses);
     // Bound to the close control; later taps are ignored until the panel has reset.
     void CallAnimationClose();
     void ArrivalEndPoint();

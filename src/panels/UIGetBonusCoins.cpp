@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analytics/AnalyticsManager.h"
+#include "core/CoinSource.h"
 #include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/Lvl.h"
@@ -30,13 +31,16 @@ void UIGetBonusCoins::GetBonusCoins(Button* button) {
             AnalyticsManager::In->SendEvent(AnalyticsEvent::LevelUpGetCoinsWithoutVideo);
         }
         if (GameManager::In != nullptr && GameManager::In->rewardPanel != nullptr) {
-            GameManager::In->rewardPanel->OpenRewardPanel(FreeCoins);
+            const bool offline = gameObject->name.find("Offline") != std::string::npos;
+            GameManager::In->rewardPanel->OpenRewardPanel(
+                FreeCoins, offline ? CoinSource::Offline : CoinSource::Bonuses);
         }
         if (gameObject->name.find("Offline") != std::string::npos &&
             StatisticsManager::Instance != nullptr) {
             StatisticsManager::Instance->Increase("Offline Earningns", FreeCoins);
         }
     } else if (tag == "Ads") {
+        const CoinSourceScope source(CoinSource::Videos);
         Income::In->ChangeCoins(AdsCoins);
     }
     gameObject->SetActive(false);

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/CoinSource.h"
 #include "core/Income.h"
 
 namespace quillow {
@@ -12,6 +13,7 @@ void UIGetCoins::GetCoins(int32_t indexButton) {
                      coins.size());
         return;
     }
+    const CoinSourceScope source(CoinSource::Bonuses);
     Income::In->ChangeCoins(coins[static_cast<size_t>(indexButton)]);
 }
 

@@ -71,7 +71,9 @@ class Component {
   public:
     Component() = default;
     Component(const Component& other)
-        : executionOrder(other.executionOrder), enabled_(other.enabled_) {}
+        : executionOrder(other.executionOrder),
+          pointerRole_(other.pointerRole_),
+          enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
@@ -96,6 +98,11 @@ class Component {
     virtual bool TakesPointerAt(Vec2 /*world*/) const { return false; }
     // True for a canvas group that lets pointer events fall through its object's subtree.
     virtual bool PassesPointerThrough() const { return false; }
+
+    // Which of the two questions above this kind of component may answer yes to: the pointer
+    // hit test asks only the objects that hold such a component, and only those components.
+    enum PointerRole : uint8_t { kPointerNone = 0, kPointerTarget = 1, kPointerGroup = 2 };
+    uint8_t pointerRole() const { return pointerRole_; }
 
     virtual std::unique_ptr<Component> Clone() const = 0;
     // Called on a fresh clone so it can point references at the clone's own objects.
@@ -128,6 +135,10 @@ class Component {
 
     ComponentState& state() { return state_; }
     const ComponentState& state() const { return state_; }
+
+  protected:
+    // Set once by the constructor of a kind that overrides TakesPointerAt or PassesPointerThrough.
+    uint8_t pointerRole_ = kPointerNone;
 
   private:
     bool enabled_ = true;

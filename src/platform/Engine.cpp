@@ -56,9 +56,9 @@ void Engine::UnloadScene() {
     unloading_ = true;
     // Snapshot: OnDestroy handlers may look at other components but never add to this scene.
     std::vector<Component*> live;
-    for (Component* c : components_) {
-        if (c != nullptr) {
-            live.push_back(c);
+    for (const Slot& slot : components_) {
+        if (slot.component != nullptr) {
+            live.push_back(slot.component);
         }
     }
     for (Component* c : live) {
@@ -79,6 +79,9 @@ void Engine::UnloadScene() {
     gui_.Clear();
     input_.Reset();
     components_.clear();
+    unstarted_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
     nullCount_ = 0;
     delayedDestroys_.clear();
     pendingDestroys_.clear();
@@ -98,18 +101,22 @@ void Engine::DoLoadScene(const std::string& requested) {
     time_.timeSinceLevelLoad = 0.0;
     building_ = true;
     const size_t first = components_.size();
+    const uint64_t firstSerial = nextSerial_;
     try {
         builders_.at(name)(*scene_);
     } catch (...) {
         // A half-built scene never runs: drop it and let the caller report the failure.
         building_ = false;
-        components_.resize(first);
+        ForgetFrom(firstSerial);
         scene_.reset();
         throw;
     }
     building_ = false;
-    std::vector<Component*> built(components_.begin() + static_cast<long>(first),
-                                  components_.end());
+    std::vector<Component*> built;
+    built.reserve(components_.size() - first);
+    for (size_t i = first; i < components_.size(); ++i) {
+        built.push_back(components_[i].component);
+    }
     std::stable_sort(built.begin(), built.end(), [](Component* a, Component* b) {
         return a->executionOrder < b->executionOrder;
     });
@@ -134,7 +141,7 @@ void Engine::DoLoadScene(const std::string& requested) {
 
 void Engine::ComponentAdded(Component* component) {
     component->state().serial = nextSerial_++;
-    components_.push_back(component);
+    Register(component);
     if (!building_) {
         Activate(component);
     }
@@ -222,34 +229,53 @@ void Engine::Frame(float seconds) {
     time_.Advance(seconds);
     routines_.BeginFrame();
 
-    const size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+    // Each step visits what its list held when the frame began, as the frame's order says:
+    // components made during the frame wait for the next one.
+    const size_t startCount = unstarted_.size();
+    const size_t updateCount = updaters_.size();
+    const size_t lateCount = lateUpdaters_.size();
+    bool started = false;
+    for (size_t i = 0; i < startCount; ++i) {
+        Component* c = unstarted_[i].component;
         if (c != nullptr && !c->state().started && c->state().awoken && c->isActiveAndEnabled()) {
             c->state().started = true;
+            started = true;
             c->Start();
         }
+    }
+    if (started) {
+        Sweep(unstarted_, [](const Component& c) { return !c.state().started; });
     }
 
     input_.Dispatch(*scene_);
 
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+    bool lacking = false;
+    for (size_t i = 0; i < updateCount; ++i) {
+        Component* c = updaters_[i].component;
         if (c != nullptr && c->state().updates && c->state().started && c->isActiveAndEnabled()) {
             c->Update();
+            lacking = lacking || !c->state().updates;
         }
+    }
+    if (lacking) {
+        Sweep(updaters_, [](const Component& c) { return c.state().updates; });
     }
 
     scheduler_.Run(time_.time);
     routines_.RunFrame(time_.time, time_.unscaledTime);
     tweens_.Advance(time_.deltaTime, time_.unscaledDeltaTime);
 
-    for (size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
+    lacking = false;
+    for (size_t i = 0; i < lateCount && i < lateUpdaters_.size(); ++i) {
+        Component* c = lateUpdaters_[i].component;
         if (c != nullptr && c->state().lateUpdates && c->state().started &&
             c->isActiveAndEnabled()) {
             c->LateUpdate();
+            lacking = lacking || !c->state().lateUpdates;
         }
+    }
+    if (lacking) {
+        Sweep(lateUpdaters_, [](const Component& c) { return c.state().lateUpdates; });
     }
 
     routines_.RunEndOfFrame(time_.time, time_.unscaledTime);
@@ -286,9 +312,9 @@ void Engine::Frame(float seconds) {
 void Engine::ForEachLive(const std::function<void(Component&)>& call) {
     // Snapshot: a handler may destroy or create components.
     std::vector<Component*> live;
-    for (Component* c : components_) {
-        if (c != nullptr && c->isActiveAndEnabled()) {
-            live.push_back(c);
+    for (const Slot& slot : components_) {
+        if (slot.component != nullptr && slot.component->isActiveAndEnabled()) {
+            live.push_back(slot.component);
         }
     }
     ++deferDepth_;
@@ -343,7 +369,7 @@ GameObject* Engine::Instantiate(const GameObject& source, GameObject* parent, Ve
     raw->SetPosition(worldPosition);
     for (Component* c : made) {
         c->state().serial = nextSerial_++;
-        components_.push_back(c);
+        Register(c);
     }
     if (raw->activeInHierarchy()) {
         for (Component* c : made) {
@@ -427,10 +453,15 @@ void Engine::ApplyDestroys() {
             }
             tweens_.KillComponent(c);
             ForgetComponent(c);
-            auto& list = c->gameObject->components_;
+            GameObject* owner = c->gameObject;
+            auto& list = owner->components_;
             list.erase(std::remove_if(list.begin(), list.end(),
                                       [c](const auto& p) { return p.get() == c; }),
                        list.end());
+            owner->pointerRoles_ = 0;
+            for (const auto& left : list) {
+                owner->pointerRoles_ |= left->pointerRole();
+            }
         }
         auto objects = std::move(pendingDestroys_);
         pendingDestroys_.clear();
@@ -503,18 +534,70 @@ void Engine::ForgetComponent(Component* c) {
     if (c->state().serial == 0) {
         return;
     }
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) {
-        *it = nullptr;
+    const uint64_t serial = c->state().serial;
+    const auto empty = [c, serial](std::vector<Slot>& list) {
+        auto it = std::lower_bound(list.begin(), list.end(), serial,
+                                   [](const Slot& s, uint64_t v) { return s.serial < v; });
+        if (it != list.end() && it->component == c) {
+            it->component = nullptr;
+            return true;
+        }
+        return false;
+    };
+    if (empty(components_)) {
         ++nullCount_;
     }
+    empty(unstarted_);
+    empty(updaters_);
+    empty(lateUpdaters_);
+}
+
+void Engine::Register(Component* c) {
+    const Slot slot{c, c->state().serial};
+    components_.push_back(slot);
+    if (!c->state().started) {
+        unstarted_.push_back(slot);
+    }
+    if (c->state().updates) {
+        updaters_.push_back(slot);
+    }
+    if (c->state().lateUpdates) {
+        lateUpdaters_.push_back(slot);
+    }
+}
+
+void Engine::ForgetFrom(uint64_t serial) {
+    for (std::vector<Slot>* list : {&components_, &unstarted_, &updaters_, &lateUpdaters_}) {
+        auto it = std::lower_bound(list->begin(), list->end(), serial,
+                                   [](const Slot& s, uint64_t v) { return s.serial < v; });
+        list->erase(it, list->end());
+    }
+    nullCount_ =
+        static_cast<size_t>(std::count_if(components_.begin(), components_.end(),
+                                          [](const Slot& s) { return s.component == nullptr; }));
+}
+
+template <typename Keep>
+void Engine::Sweep(std::vector<Slot>& list, Keep keep) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&keep](const Slot& s) {
+                                  return s.component == nullptr || !keep(*s.component);
+                              }),
+               list.end());
 }
 
 void Engine::Compact() {
     if (nullCount_ > 64 && nullCount_ * 4 > components_.size()) {
-        components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+        components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                         [](const Slot& s) { return s.component == nullptr; }),
                           components_.end());
         nullCount_ = 0;
+        // Emptied slots of the step lists go too; the frame sweeps them only when it drops one.
+        for (std::vector<Slot>* list : {&unstarted_, &updaters_, &lateUpdaters_}) {
+            list->erase(std::remove_if(list->begin(), list->end(),
+                                       [](const Slot& s) { return s.component == nullptr; }),
+                        list->end());
+        }
     }
 }
 

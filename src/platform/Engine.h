@@ -132,8 +132,28 @@ class Engine {
     std::unique_ptr<Scene> scene_;
     std::map<std::string, SceneBuilder> builders_;
     std::string pendingScene_;
-    std::vector<Component*> components_;  // creation order; null where destroyed
+    // A component with its creation serial, which stays when the component is gone: lists of
+    // slots stay sorted by serial, so finding a component in one is a binary search.
+    struct Slot {
+        Component* component;
+        uint64_t serial;
+    };
+    // Registers a new component (its serial already set) in every list.
+    void Register(Component* c);
+    // Drops the slots from `serial` on (a scene build that failed).
+    void ForgetFrom(uint64_t serial);
+    // Removes the slots that are empty or whose component no longer needs that step.
+    template <typename Keep>
+    static void Sweep(std::vector<Slot>& list, Keep keep);
+
+    std::vector<Slot> components_;  // creation order; null where destroyed
     size_t nullCount_ = 0;
+    // The frame's steps visit only these, in creation order: components not yet started, and
+    // those not yet known to lack an Update or a LateUpdate (the base class's empty step
+    // clears the flag the first time it runs). Destroyed ones are emptied at once.
+    std::vector<Slot> unstarted_;
+    std::vector<Slot> updaters_;
+    std::vector<Slot> lateUpdaters_;
     std::vector<std::pair<double, GameObject*>> delayedDestroys_;
     std::vector<GameObject*> pendingDestroys_;
     std::vector<Component*> pendingComponentDestroys_;

@@ -1,6 +1,7 @@
 #include "platform/GameObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "platform/Engine.h"
@@ -143,12 +144,56 @@ void GameObject::SetActive(bool value) {
     }
 }
 
-Affine2 GameObject::LocalToWorld() const {
-    Affine2 m = LocalMatrix();
-    for (const GameObject* p = parent_; p != nullptr; p = p->parent_) {
-        m = p->LocalMatrix() * m;
+uint64_t GameObject::ChainStamp(uint64_t lookEpoch) const {
+    TransformCache& c = transform_;
+    if (c.lookEpoch == lookEpoch && c.stamp != 0) {
+        return c.stamp;
     }
-    return m;
+    const uint64_t parentStamp = parent_ != nullptr ? parent_->TransformStamp(lookEpoch) : 0;
+    // Bit patterns, not values: -0 and 0 give different matrices, and NaN equals itself here.
+    const auto position = std::bit_cast<uint64_t>(localPosition);
+    const auto scale = std::bit_cast<uint64_t>(localScale);
+    const auto rotation = std::bit_cast<uint32_t>(localRotation);
+    if (c.stamp == 0 || c.parent != parent_ || c.parentStamp != parentStamp ||
+        c.position != position || c.scale != scale || c.rotation != rotation) {
+        c.position = position;
+        c.scale = scale;
+        c.rotation = rotation;
+        c.parent = parent_;
+        c.parentStamp = parentStamp;
+        c.stamp = ++nextStamp_;
+    }
+    c.lookEpoch = lookEpoch;
+    return c.stamp;
+}
+
+const Affine2& GameObject::WorldMatrix(uint64_t lookEpoch) const {
+    const uint64_t stamp = TransformStamp(lookEpoch);
+    TransformCache& c = transform_;
+    if (c.worldStamp != stamp) {
+        Affine2 m = LocalMatrix();
+        for (const GameObject* p = parent_; p != nullptr; p = p->parent_) {
+            m = p->LocalMatrix() * m;
+        }
+        c.world = m;
+        c.worldStamp = stamp;
+    }
+    return c.world;
+}
+
+Vec2 GameObject::LossyScale(uint64_t lookEpoch) const {
+    const uint64_t stamp = TransformStamp(lookEpoch);
+    TransformCache& c = transform_;
+    if (c.scaleStamp != stamp) {
+        Vec2 s = localScale;
+        for (const GameObject* p = parent_; p != nullptr; p = p->parent_) {
+            s.x *= p->localScale.x;
+            s.y *= p->localScale.y;
+        }
+        c.lossyScale = s;
+        c.scaleStamp = stamp;
+    }
+    return c.lossyScale;
 }
 
 Vec2 GameObject::position() const {
@@ -167,12 +212,7 @@ void GameObject::SetPosition(Vec2 world) {
 }
 
 Vec2 GameObject::lossyScale() const {
-    Vec2 s = localScale;
-    for (const GameObject* p = parent_; p != nullptr; p = p->parent_) {
-        s.x *= p->localScale.x;
-        s.y *= p->localScale.y;
-    }
-    return s;
+    return LossyScale(CurrentLook());
 }
 
 float GameObject::worldRotation() const {
@@ -186,6 +226,7 @@ float GameObject::worldRotation() const {
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject = this;
+    pointerRoles_ |= raw->pointerRole();
     components_.push_back(std::move(component));
     if (scene_ != nullptr && !isTemplate_) {
         scene_->engine().ComponentAdded(raw);

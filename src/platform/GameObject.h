@@ -64,7 +64,31 @@ class GameObject {
 
     // --- transform ---
     Affine2 LocalMatrix() const { return Affine2::Trs(localPosition, localRotation, localScale); }
-    Affine2 LocalToWorld() const;
+    Affine2 LocalToWorld() const { return WorldMatrix(CurrentLook()); }
+    // For a run of queries that change no transform (a ray query over every collider): one
+    // epoch from NextLookEpoch() lets objects that share ancestors check them only once.
+    const Affine2& WorldMatrix(uint64_t lookEpoch) const;
+    Vec2 LossyScale(uint64_t lookEpoch) const;
+    static uint64_t NextLookEpoch() { return ++lookEpoch_; }
+    // While one lives, every LocalToWorld and lossyScale shares one epoch: for a query that
+    // changes no transform but asks through interfaces that take none (the pointer hit test).
+    class SteadyLook {
+      public:
+        SteadyLook() : outer_(steadyLook_) { steadyLook_ = NextLookEpoch(); }
+        ~SteadyLook() { steadyLook_ = outer_; }
+        SteadyLook(const SteadyLook&) = delete;
+        SteadyLook& operator=(const SteadyLook&) = delete;
+
+      private:
+        uint64_t outer_;
+    };
+    static uint64_t CurrentLook() { return steadyLook_ != 0 ? steadyLook_ : NextLookEpoch(); }
+    // Names the state of every transform this object's world matrix comes from: equal stamps,
+    // equal matrices.
+    uint64_t TransformStamp(uint64_t lookEpoch) const {
+        return transform_.lookEpoch == lookEpoch && transform_.stamp != 0 ? transform_.stamp
+                                                                          : ChainStamp(lookEpoch);
+    }
     Vec2 position() const;
     void SetPosition(Vec2 world);
     Vec2 lossyScale() const;
@@ -121,7 +145,12 @@ class GameObject {
         ActivationChanged();
     }
     void SetSceneRaw(Scene* scene) { scene_ = scene; }
-    void PushComponentRaw(std::unique_ptr<Component> c) { components_.push_back(std::move(c)); }
+    void PushComponentRaw(std::unique_ptr<Component> c) {
+        pointerRoles_ |= c->pointerRole();
+        components_.push_back(std::move(c));
+    }
+    // The pointer roles of all its components together (see Component::pointerRole).
+    uint8_t pointerRoles() const { return pointerRoles_; }
     void PushChildRaw(std::unique_ptr<GameObject> child) {
         child->parent_ = this;
         children_.push_back(std::move(child));
@@ -141,6 +170,30 @@ class GameObject {
     mutable uint64_t cachedEpoch_ = 0;
     mutable bool cachedChainActive_ = false;
 
+    // The world matrix and scale are kept until a transform they come from changes. The
+    // transform is plain fields that anything may write, so a change is found by comparing:
+    // `stamp_` names this object's whole chain of transforms (own values, parent, parent's
+    // stamp) and changes whenever any of them does; the cached matrix, worked out leaf first
+    // exactly as a fresh walk does, holds while its stamp is current.
+    uint64_t ChainStamp(uint64_t lookEpoch) const;
+    struct TransformCache {
+        uint64_t position = 0;
+        uint64_t scale = 0;
+        uint32_t rotation = 0;
+        const GameObject* parent = nullptr;
+        uint64_t parentStamp = 0;
+        uint64_t stamp = 0;
+        uint64_t lookEpoch = 0;
+        uint64_t worldStamp = 0;
+        Affine2 world;
+        uint64_t scaleStamp = 0;
+        Vec2 lossyScale;
+    };
+    static inline uint64_t lookEpoch_ = 0;
+    static inline uint64_t steadyLook_ = 0;
+    static inline uint64_t nextStamp_ = 0;
+    mutable TransformCache transform_;
+
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     bool active_ = true;
@@ -148,6 +201,7 @@ class GameObject {
     bool isTemplate_ = false;  // part of a template: no lifecycle, never drawn or hit
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    uint8_t pointerRoles_ = 0;
 };
 
 }  // namespace quillow

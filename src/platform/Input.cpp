@@ -42,8 +42,12 @@ int KeyFromName(const std::string& name) {
 namespace {
 
 bool TakesPointer(const GameObject& o, Vec2 world) {
+    if ((o.pointerRoles() & Component::kPointerTarget) == 0) {
+        return false;
+    }
     for (const auto& c : o.components()) {
-        if (c->enabled() && c->TakesPointerAt(world)) {
+        if (c->pointerRole() == Component::kPointerTarget && c->enabled() &&
+            c->TakesPointerAt(world)) {
             return true;
         }
     }
@@ -56,9 +60,11 @@ GameObject* Hit(const GameObject& o, Vec2 world) {
     if (!o.activeSelf()) {
         return nullptr;
     }
-    for (const auto& c : o.components()) {
-        if (c->PassesPointerThrough()) {
-            return nullptr;
+    if ((o.pointerRoles() & Component::kPointerGroup) != 0) {
+        for (const auto& c : o.components()) {
+            if (c->pointerRole() == Component::kPointerGroup && c->PassesPointerThrough()) {
+                return nullptr;
+            }
         }
     }
     const auto& children = o.children();
@@ -122,6 +128,8 @@ bool PointInRect(const GameObject& o, Vec2 world) {
 }
 
 GameObject* Input::RaycastTarget(Scene& scene, Vec2 point) {
+    // The hit test only looks: shared ancestors are checked once for the whole walk.
+    const GameObject::SteadyLook look;
     const auto& roots = scene.roots();
     for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
         if (GameObject* hit = Hit(**root, point)) {

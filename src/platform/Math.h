@@ -32,8 +32,9 @@ inline Vec2 MoveTowards(Vec2 current, Vec2 target, float maxStep) {
     return current + d * (maxStep / len);
 }
 
+// Exactly `b` at t = 1, which a + (b - a) * t can miss by a bit, so a tween ends on its target.
 inline float Lerp(float a, float b, float t) {
-    return a + (b - a) * t;
+    return t == 1.0f ? b : a + (b - a) * t;
 }
 inline Vec2 Lerp(Vec2 a, Vec2 b, float t) {
     return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)};

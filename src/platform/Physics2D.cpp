@@ -1,6 +1,7 @@
 #include "platform/Physics2D.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/GameObject.h"
@@ -18,9 +19,26 @@ Vec2 BoxCollider2D::WorldHalfExtents() const {
 }
 
 bool BoxCollider2D::ContainsPoint(Vec2 world) const {
-    const Vec2 c = WorldCenter();
-    const Vec2 h = WorldHalfExtents();
+    Vec2 c, h;
+    WorldBox(GameObject::CurrentLook(), c, h);
     return std::fabs(world.x - c.x) <= h.x && std::fabs(world.y - c.y) <= h.y;
+}
+
+void BoxCollider2D::WorldBox(uint64_t lookEpoch, Vec2& center, Vec2& half) const {
+    const uint64_t stamp = gameObject->TransformStamp(lookEpoch);
+    const auto same = [](Vec2 a, Vec2 b) {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
+    if (box_.stamp != stamp || !same(box_.boxSize, boxSize) || !same(box_.offset, offset)) {
+        const Vec2 s = gameObject->LossyScale(lookEpoch);
+        box_.half = {std::fabs(boxSize.x * s.x) * 0.5f, std::fabs(boxSize.y * s.y) * 0.5f};
+        box_.center = gameObject->WorldMatrix(lookEpoch).Apply(offset);
+        box_.boxSize = boxSize;
+        box_.offset = offset;
+        box_.stamp = stamp;
+    }
+    center = box_.center;
+    half = box_.half;
 }
 
 void BoxCollider2D::OnEnable() {
@@ -77,8 +95,12 @@ RaycastHit2D Raycast(Scene& scene, Vec2 origin, Vec2 direction, float maxDistanc
     float bestT = std::numeric_limits<float>::infinity();
     // The scene's list holds only enabled colliders of active objects (kept by OnEnable and
     // OnDisable), so it needs no second look here.
+    // Nothing moves during the query, so the cells' shared ancestors are checked once.
+    const uint64_t look = GameObject::NextLookEpoch();
     for (BoxCollider2D* col : scene.colliders()) {
-        const float t = RayBox(origin, dir, col->WorldCenter(), col->WorldHalfExtents());
+        Vec2 center, half;
+        col->WorldBox(look, center, half);
+        const float t = RayBox(origin, dir, center, half);
         if (t < 0.0f || t > maxDistance) {
             continue;
         }

@@ -13,6 +13,7 @@ class Scene;
 // Colliders also take pointer events, below any picture drawn over them.
 class BoxCollider2D : public Behaviour<BoxCollider2D> {
   public:
+    BoxCollider2D() { pointerRole_ = kPointerTarget; }
     Vec2 boxSize{100.0f, 100.0f};
     Vec2 offset;
     bool receivesPointer = true;
@@ -27,6 +28,20 @@ class BoxCollider2D : public Behaviour<BoxCollider2D> {
 
     void OnEnable() override;
     void OnDisable() override;
+
+    // The world box as of `lookEpoch` (see GameObject::NextLookEpoch), kept while neither the
+    // object's transforms nor the box change.
+    void WorldBox(uint64_t lookEpoch, Vec2& center, Vec2& half) const;
+
+  private:
+    struct BoxCache {
+        uint64_t stamp = 0;
+        Vec2 boxSize;
+        Vec2 offset;
+        Vec2 center;
+        Vec2 half;
+    };
+    mutable BoxCache box_;
 };
 
 struct RaycastHit2D {

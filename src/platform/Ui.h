@@ -19,6 +19,7 @@ enum class TextAlign { Left, Center, Right };
 // A text label. Rich text allows <color=#rrggbb>...</color> (and <b>, which is kept as plain).
 class Text : public Behaviour<Text> {
   public:
+    Text() { pointerRole_ = kPointerTarget; }
     std::string text;
     Color color;
     float fontSize = 48.0f;
@@ -46,6 +47,7 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 // whose alpha is the opacity, and an optional partial fill.
 class Image : public Behaviour<Image> {
   public:
+    Image() { pointerRole_ = kPointerTarget; }
     std::string sprite;
     // A picture made at run time (a screenshot); when set it is drawn instead of the sprite.
     std::shared_ptr<const RgbImage> picture;
@@ -127,6 +129,7 @@ class Canvas : public Behaviour<Canvas> {
 // Multiplies the opacity of everything under it; blocks raycasts when it says so.
 class CanvasGroup : public Behaviour<CanvasGroup> {
   public:
+    CanvasGroup() { pointerRole_ = kPointerGroup; }
     float alpha = 1.0f;
     bool blocksRaycasts = true;
     bool interactable = true;

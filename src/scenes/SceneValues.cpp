@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -143,6 +144,53 @@ std::vector<int> SceneValues::Ints(std::string_view pointer) const {
         out.push_back(element.get<int>());
     }
     return out;
+}
+
+double SceneValues::NumberOfWorld(std::string_view pointer, int world, int worlds) const {
+    const nlohmann::json& v = Value(pointer);
+    if (v.is_number()) {
+        return v.get<double>();
+    }
+    if (!v.is_array() || v.size() != static_cast<size_t>(worlds)) {
+        Fail(pointer, "must be a number, or a list of " + std::to_string(worlds) +
+                          " numbers, one for each world");
+    }
+    const nlohmann::json& mine = v.at(static_cast<size_t>(world));
+    if (!mine.is_number()) {
+        Fail(pointer, "must be a number, or a list of " + std::to_string(worlds) +
+                          " numbers, one for each world");
+    }
+    return mine.get<double>();
+}
+
+std::vector<int> SceneValues::IntsOfWorld(std::string_view pointer, int world, int worlds) const {
+    const nlohmann::json& v = Value(pointer);
+    const auto ints = [](const nlohmann::json& list) {
+        std::vector<int> out;
+        if (!list.is_array()) {
+            return std::optional<std::vector<int>>();
+        }
+        for (const auto& element : list) {
+            if (!IsInt(element)) {
+                return std::optional<std::vector<int>>();
+            }
+            out.push_back(element.get<int>());
+        }
+        return std::optional<std::vector<int>>(out);
+    };
+    if (const auto shared = ints(v)) {
+        return *shared;
+    }
+    const std::string what = "must be a list of whole numbers, or a list of " +
+                             std::to_string(worlds) + " such lists, one for each world";
+    if (!v.is_array() || v.size() != static_cast<size_t>(worlds)) {
+        Fail(pointer, what);
+    }
+    const auto mine = ints(v.at(static_cast<size_t>(world)));
+    if (!mine) {
+        Fail(pointer, what);
+    }
+    return *mine;
 }
 
 std::vector<std::string> SceneValues::Strings(std::string_view pointer) const {

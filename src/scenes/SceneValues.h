@@ -35,6 +35,10 @@ class SceneValues {
     std::vector<double> Numbers(std::string_view pointer) const;
     // A list of whole numbers, each within the range of an int.
     std::vector<int> Ints(std::string_view pointer) const;
+    // A value that is either one for every world or a list holding one for each world; these
+    // return world `world`'s.
+    double NumberOfWorld(std::string_view pointer, int world, int worlds) const;
+    std::vector<int> IntsOfWorld(std::string_view pointer, int world, int worlds) const;
     std::vector<std::string> Strings(std::string_view pointer) const;
     LayoutRect Rect(std::string_view pointer) const;
     Color HexColor(std::string_view pointer) const;

@@ -268,8 +268,8 @@ void Builder::BuildField() {
             }
             kind.spritesPlantStages.push_back(picture.get<std::string>());
         }
-        kind.Profit = v_.Number(at + "/Profit");
-        for (int seconds : v_.Ints(at + "/TimeGrowth")) {
+        kind.Profit = v_.NumberOfWorld(at + "/Profit", world_, kWorldCount);
+        for (int seconds : v_.IntsOfWorld(at + "/TimeGrowth", world_, kWorldCount)) {
             kind.TimeGrowth.push_back(seconds);
         }
         if (kind.spritesPlantStages.size() < 4 || kind.TimeGrowth.size() < 3) {

@@ -1,6 +1,7 @@
 #include "services/ShareReward.h"
 
 #include "analytics/AnalyticsManager.h"
+#include "core/CoinSource.h"
 #include "core/Income.h"
 #include "core/NumberSystem.h"
 #include "platform/GameObject.h"
@@ -27,6 +28,7 @@ void ShareReward::ShowRewardPanel() {
 void ShareReward::OnClick_GetReward() {
     platform().prefs->SetInt("SharedBefore", 1);
     if (Income::In != nullptr) {
+        const CoinSourceScope source(CoinSource::Bonuses);
         Income::In->ChangeCoins(shareReward);
     }
     if (SoundManager::Instance != nullptr) {

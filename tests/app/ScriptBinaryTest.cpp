@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -47,14 +48,23 @@ TEST(ScriptBinaryTest, CollectingTheFieldAndBuyingAProfitLevelShowsInTheDumpAndT
     const json& before = dumps[0];
     const json& after = dumps[1];
 
-    // Every coin collected, by hand or by the worker, came with as much experience.
-    EXPECT_EQ(before["level"]["CurrentExp"], before["coins"]);
-    EXPECT_GT(Count(before["sounds"], "Collect"), 50);
+    // Every coin collected, by hand, by the worker or from a customer, came with as much
+    // experience; the banker's laps paid coins alone.
+    const auto banker = [](const json& dump) {
+        return dump["banker"]["laps"].get<double>() * dump["banker"]["Profit"].get<double>();
+    };
+    EXPECT_GT(banker(before), 0.0);
+    EXPECT_EQ(before["level"]["CurrentExp"].get<double>(),
+              before["coins"].get<double>() - banker(before));
+    // The worker picked part of the field in the two minutes it took to ripen; the swipe the rest.
+    EXPECT_GT(Count(before["sounds"], "Collect"), 40);
     EXPECT_EQ(Count(before["sounds"], "Collect"), Count(before["haptics"], "Light"));
-    EXPECT_EQ(before["offlineEarningsOneSecond"], 4.0);  // (profit 1 + stage 3) x value 1
+    EXPECT_EQ(before["offlineEarningsOneSecond"], 3.5);  // (profit 0.5 + stage 3) x value 1
 
     // The purchase charged exactly the price; a worker's pick in that frame adds to both sides.
-    EXPECT_EQ(after["level"]["CurrentExp"].get<double>() - after["coins"].get<double>(), 125.0);
+    EXPECT_EQ(
+        after["level"]["CurrentExp"].get<double>() + banker(after) - after["coins"].get<double>(),
+        125.0);
     EXPECT_EQ(after["tracks"]["0PROFIT"]["CurrentUpdate"], 1);
     EXPECT_EQ(after["tracks"]["0PROFIT"]["value"], 2.0);
     EXPECT_EQ(after["tracks"]["0PROFIT"]["price"], 125.0 * 1.409999966621399);
@@ -153,8 +163,12 @@ TEST(ScriptBinaryTest, TheDocumentedExampleRunsAsShown) {
     const auto dumps = Dumps(r);
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0]["clock"], "2027-05-01T10:00:00");
-    EXPECT_EQ(dumps[0]["level"]["CurrentExp"].get<double>() + 100.0 - 125.0,
-              dumps[0]["coins"].get<double>());
+    // The balance is the experience (every coin the crops and customers paid) with the grant,
+    // less the price, and the banker's laps, which pay 30 coins each and no experience.
+    const double banker = dumps[0]["coins"].get<double>() -
+                          (dumps[0]["level"]["CurrentExp"].get<double>() + 100.0 - 125.0);
+    EXPECT_GE(banker, 30.0);
+    EXPECT_EQ(std::fmod(banker, 30.0), 0.0);
 }
 
 #ifdef QUILLOW_HAS_DESKTOP

@@ -358,8 +358,9 @@ struct ErrorCase {
 
 TEST_F(ScriptRunnerTest, ScriptErrorsNameTheLineAndWhatWasWrongWithStatusTwo) {
     const std::vector<ErrorCase> cases = {
-        {"dump\njump 3\n", "<stdin>:2: error: unknown command \"jump\"", 0},
-        {"dump\n\n# note\nwait\n", "<stdin>:4: error: wait takes 1 value, not 0: wait S", 0},
+        // Standard input runs each line as it arrives, so the lines before a bad one have run.
+        {"dump\njump 3\n", "<stdin>:2: error: unknown command \"jump\"", 1},
+        {"dump\n\n# note\nwait\n", "<stdin>:4: error: wait takes 1 value, not 0: wait S", 1},
         {"frames 2 3\n", "<stdin>:1: error: frames takes 1 value, not 2: frames N", 0},
         {"wait soon\n", "<stdin>:1: error: \"soon\" is not a number", 0},
         {"wait -1\n", "<stdin>:1: error: \"-1\" must not be negative", 0},

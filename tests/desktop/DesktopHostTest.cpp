@@ -202,8 +202,10 @@ TEST_F(DesktopHostTest, SwipingTheRealFieldCollectsItsRipeCrops) {
     game.resetStatics();
     game.registerScenes(host->engine());
     host->engine().LoadScene(game.firstScene);
-    for (int i = 0; i < 13 * 60; ++i) {
-        host->Step(1.0f / 60.0f);  // every crop ripens within 12 s
+    // Every crop ripens within 65 + 40 + 10 s; half-second frames get there without drawing
+    // thousands of them.
+    for (int i = 0; i < 116 * 2; ++i) {
+        host->Step(0.5f);
     }
     Scene& scene = *host->engine().scene();
     auto plant = [&](int i) {

@@ -16,6 +16,9 @@
 namespace quillow {
 namespace {
 
+// The coin drone's period in the world scenes (data/scenes/drone.json, coinsFrequency).
+constexpr double kCoinsPeriod = 120.0;
+
 class DroneTest : public WorldFixture {
   protected:
     void Start() {
@@ -56,23 +59,23 @@ class DroneTest : public WorldFixture {
     }
 };
 
-TEST_F(DroneTest, TheCoinBoxLaunchesEvery180SecondsWhetherTappedOrNot) {
+TEST_F(DroneTest, TheCoinBoxLaunchesEveryPeriodWhetherTappedOrNot) {
     for (const bool tap : {false, true}) {
         SCOPED_TRACE(tap ? "tapped" : "left to fly");
         Restart();
         host.Frame();
         Find("Workers").SetActive(false);
-        const std::vector<double> launches = Launches(3 * 180.0 + 1.0, tap);
+        const std::vector<double> launches = Launches(3 * kCoinsPeriod + 1.0, tap);
         ASSERT_EQ(launches.size(), 3u);
         for (size_t i = 0; i < launches.size(); ++i) {
-            EXPECT_NEAR(launches[i], 180.0 * static_cast<double>(i + 1), 0.05);
+            EXPECT_NEAR(launches[i], kCoinsPeriod * static_cast<double>(i + 1), 0.05);
         }
     }
 }
 
 TEST_F(DroneTest, AFlightStartsNearAnEdgeEndsFarAwayAndHidesAfter24Seconds) {
     Start();
-    host.RunSeconds(180.0 - 0.5);
+    host.RunSeconds(kCoinsPeriod - 0.5);
     for (int flight = 0; flight < 5; ++flight) {
         SCOPED_TRACE("flight " + std::to_string(flight));
         while (!Box().activeSelf()) {
@@ -96,7 +99,7 @@ TEST_F(DroneTest, AFlightStartsNearAnEdgeEndsFarAwayAndHidesAfter24Seconds) {
         host.RunSeconds(0.2);
         EXPECT_FALSE(Box().activeSelf());
         EXPECT_EQ(Box().localPosition, end);
-        host.RunSeconds(180.0 - 24.5);
+        host.RunSeconds(kCoinsPeriod - 24.5);
     }
 }
 
@@ -193,7 +196,7 @@ TEST_F(DroneTest, TheShareBoxStopsOnceSharedButTheCoinBoxKeepsComing) {
             coinWas = coinNow;
             shareWas = shareNow;
         }
-        EXPECT_EQ(coins.size(), static_cast<size_t>(period / 180.0f));
+        EXPECT_EQ(coins.size(), static_cast<size_t>(period / kCoinsPeriod));
         EXPECT_EQ(share.size(), shared ? 0u : 1u);
     }
 }

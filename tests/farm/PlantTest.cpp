@@ -84,7 +84,7 @@ TEST_F(PlantTest, ASwipeBegunOnACellCollectsItAndEveryCellEnteredUntilLifted) {
         EXPECT_EQ(PlantAt(i).CurrentStageGrowth, 0) << i;
     }
     EXPECT_EQ(PlantAt(3).CurrentStageGrowth, 3);
-    EXPECT_EQ(game().coins, 3 * (1.0 + 1.0) * 1.0 * 2.0);
+    EXPECT_EQ(game().coins, 3 * (0.5 + 1.0) * 1.0 * 2.0);
     EXPECT_EQ(CountSound("Collect"), 3);
     EXPECT_EQ(host.haptics.played.size(), 3u);
 }
@@ -110,14 +110,14 @@ TEST_F(PlantTest, AWorkerCollectsSilentlyAndItsLabelRidesOnIt) {
     PlantAt(55).CurrentStageGrowth = 3;
     host.Frame();
     EXPECT_EQ(PlantAt(55).CurrentStageGrowth, 0);
-    EXPECT_EQ(game().coins, (1.0 + 3.0) * 2.0);
-    EXPECT_EQ(game().offlineEarningsOneSecond, 4.0);
-    EXPECT_EQ(Lvl::In->CurrentExp, 8.0);
+    EXPECT_EQ(game().coins, (0.5 + 3.0) * 2.0);
+    EXPECT_EQ(game().offlineEarningsOneSecond, 3.5);
+    EXPECT_EQ(Lvl::In->CurrentExp, 7.0);
     EXPECT_EQ(CountSound("Collect"), 0);
     EXPECT_TRUE(host.haptics.played.empty());
     const auto labels = LabelsUnder(worker);
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_EQ(labels[0]->TextIncome->text, "+8");
+    EXPECT_EQ(labels[0]->TextIncome->text, "+7");
     EXPECT_TRUE(LabelsUnder(Cell(55)).empty());
 }
 
@@ -141,13 +141,14 @@ struct GrowthCase {
 };
 
 TEST_F(PlantTest, GrowthFollowsTheBoostAndDropsTheOvershootOfEachStage) {
-    // The basic crop needs 3, 4 and 5 s; frame lengths here are exact in binary.
+    // The basic crop needs 65, 40 and 10 s; frame lengths here are exact in binary.
     const GrowthCase cases[] = {
-        {0.25f, 1.0f, {12, 28, 48}},
-        {0.25f, 2.0f, {6, 14, 24}},
-        // At 2 s frames the overshoot of each advance is lost: ripe at frame 7, not 6.
-        {2.0f, 1.0f, {2, 4, 7}},
-        {2.0f, 2.0f, {1, 2, 4}},
+        {0.25f, 1.0f, {260, 420, 460}},
+        {0.25f, 2.0f, {130, 210, 230}},
+        // At 3 s frames the overshoot of each advance is lost: ripe at frame 40 (120 s), where
+        // growth carried over would ripen it at frame 39 (117 s).
+        {3.0f, 1.0f, {22, 36, 40}},
+        {3.0f, 2.0f, {11, 18, 20}},
     };
     for (const GrowthCase& c : cases) {
         host.SetFrameSeconds(c.frameSeconds);
@@ -155,7 +156,7 @@ TEST_F(PlantTest, GrowthFollowsTheBoostAndDropsTheOvershootOfEachStage) {
         PlantAt(9).Replant();
         int frame = 0;
         for (int stage = 1; stage <= 3; ++stage) {
-            while (PlantAt(9).CurrentStageGrowth < stage && frame < 100) {
+            while (PlantAt(9).CurrentStageGrowth < stage && frame < 1000) {
                 host.Frame();
                 ++frame;
             }

@@ -120,7 +120,7 @@ TEST_F(VisitorTest, ExtraFiguresComeOnlyFromATrackValueOfFiveAndNeverLeave) {
     EXPECT_THROW(clients.SetVisitors("NoSuchTrack"), std::logic_error);
 }
 
-TEST_F(VisitorTest, CustomersKeepComingPayingTenTimesTheProfitValueOncePerVisit) {
+TEST_F(VisitorTest, CustomersKeepComingPayingFiveTimesTheProfitValueOncePerVisit) {
     farmLife = true;
     LoadStill();
     Find("BankerRoute/Banker").GetComponent<BehaviorBanker>()->SetEnabled(false);
@@ -132,14 +132,14 @@ TEST_F(VisitorTest, CustomersKeepComingPayingTenTimesTheProfitValueOncePerVisit)
     EXPECT_TRUE(first.Closed);
     EXPECT_EQ(game().coins, coins);
     host.RunSeconds(0.2);
-    EXPECT_EQ(game().coins, coins + 10.0);
+    EXPECT_EQ(game().coins, coins + 5.0);
     // Back after 6 s, a 2 s pause, then a 7 s visit: the second payment, at the new profit value.
     Track("PROFIT").CurrentUpdate = 2;
     host.RunSeconds(6.0);
     EXPECT_EQ(first.phase(), Visitor::Phase::Idle);
     host.RunSeconds(2.1);
     EXPECT_EQ(first.phase(), Visitor::Phase::Filling);
-    EXPECT_EQ(first.getProfit, 10.0 * Track("PROFIT").GetData(0, 0));
+    EXPECT_EQ(first.getProfit, 5.0 * Track("PROFIT").GetData(0, 0));
 }
 
 TEST_F(VisitorTest, TheFifthCustomerComesWithTheFifthWorker) {
@@ -152,6 +152,20 @@ TEST_F(VisitorTest, TheFifthCustomerComesWithTheFifthWorker) {
     Track("WORKER").CurrentUpdate = 4;
     host.RunSeconds(1.1);
     EXPECT_TRUE(Figure(4).activeSelf());
+}
+
+// The world switch sets the world index at once and replaces the scene only at the end of the
+// frame: the customers of the world being left still look up their tracks meanwhile, and must look
+// up their own world's.
+TEST_F(VisitorTest, CustomersOfTheWorldBeingLeftKeepToItsTracksWhileTheSwitchIsUnderWay) {
+    farmLife = true;
+    Load(0);
+    host.Frame();
+    const double coins = game().coins;
+    GameManager::currentIndexWorld = 1;
+    // The customers check their track once a second and the first heart fills in 7 s.
+    ASSERT_NO_THROW(host.RunSeconds(7.5));
+    EXPECT_GT(game().coins, coins);
 }
 
 }  // namespace

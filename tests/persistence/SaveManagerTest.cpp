@@ -84,17 +84,18 @@ TEST_F(SaveManagerTest, EveryCoinChangeSavesAndTheNextStartRestoresIt) {
     // The crop's experience is added after its coin change saved, so the next change stores it.
     EXPECT_EQ(host.prefs().GetString("0Exp"), "0");
     Income::In->ChangeCoins(1.0);
-    EXPECT_EQ(host.prefs().GetString("0Exp"), "8");
+    // A ripe basic crop pays (0.5 + 3) x 2 = 7.
+    EXPECT_EQ(host.prefs().GetString("0Exp"), "7");
     const double coins = game().coins;
     const double exp = Lvl::In->CurrentExp;
     EXPECT_EQ(host.prefs().GetString("0SaveUpdates"), "0PROFIT=0,0WORKER=1,0FIELD=0,");
-    EXPECT_EQ(host.prefs().GetString("OfflineEarningsOneSecond"), "4");
+    EXPECT_EQ(host.prefs().GetString("OfflineEarningsOneSecond"), "3.5");
 
     Restart(0);
     EXPECT_EQ(game().coins, coins);
     EXPECT_EQ(Lvl::In->CurrentExp, exp);
     EXPECT_EQ(Levels(), (std::vector<int>{0, 1, 0}));
-    EXPECT_EQ(game().offlineEarningsOneSecond, 4.0);
+    EXPECT_EQ(game().offlineEarningsOneSecond, 3.5);
     EXPECT_EQ(GameManager::In->SetupWorld->Workers.size(), 2u);
     EXPECT_EQ(TextOf("0WORKER/currentLvl"), "LVL 1");
     host.Frame();

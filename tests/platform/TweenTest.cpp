@@ -125,6 +125,15 @@ TEST_F(TweenTest, PunchScaleSettlesOnTheStartAndKillCanComplete) {
     EXPECT_FALSE(t->IsActive());
 }
 
+// From -82.978 to 497.18481 the sum a + (b - a) comes out one step above b in single precision.
+TEST_F(TweenTest, AMoveEndsExactlyOnItsTarget) {
+    box->localPosition = {-82.9779968f, 497.184814f};
+    const Vec2 target{497.184814f, -82.9779968f};
+    tweens().LocalMove(box, target, 0.5f);
+    host.RunSeconds(0.6);
+    EXPECT_EQ(box->localPosition, target);
+}
+
 // The coin counter's punch: 0.2 with 15 swings over 0.25 s must show at every common frame rate.
 TEST_F(TweenTest, APunchSwingsVisiblyAtAnyFrameRateAndEndsOnItsStart) {
     for (const float fps : {30.0f, 50.0f, 60.0f, 90.0f, 120.0f, 144.0f}) {

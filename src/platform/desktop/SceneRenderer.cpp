@@ -21,6 +21,8 @@ constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
 // sit 8 px lower on a 300 px control).
 constexpr float kPressedSink = 0.027f;
 constexpr int kMaxParticles = 400;
+// Enough for every figure's rocking poses at the canvas's full size.
+constexpr size_t kTurnedCopyBudget = 24u << 20;
 const Color kGlowColor = Color::Rgba(0xFF, 0xE0, 0x66);
 
 Uint8 ToByte(float v) {
@@ -64,9 +66,13 @@ float Unit(uint32_t h) {
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetsDir)
     : renderer_(renderer),
       sprites_(renderer, assetsDir / "art"),
+      turned_(renderer, kTurnedCopyBudget),
       texts_(renderer, {assetsDir / "fonts", "/usr/share/fonts/truetype/dejavu",
                         "/usr/local/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF"}) {
     vertices_.reserve(64);
+    SDL_RendererInfo info{};
+    software_ =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -149,6 +155,7 @@ void SceneRenderer::Draw(const Scene& scene, double now, const Letterbox& box) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     sprites_.EndFrame();
     texts_.EndFrame();
+    turned_.EndFrame();
     SweepPictures();
     if (frame_ % 120 == 0) {
         for (auto it = emitters_.begin(); it != emitters_.end();) {
@@ -377,6 +384,18 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, int texWidth, int texHeight,
                  std::max(1, static_cast<int>(std::lround((v1 - v0) * texHeight)))};
     if (std::fabs(place.angle) < 0.01 && !place.flip) {
         SDL_RenderCopyF(renderer_, texture, whole ? nullptr : &src, &dst);
+    } else if (const TurnedCopies::Copy* turned =
+                   !software_
+                       ? nullptr
+                       : turned_.Get(
+                             texture, whole ? nullptr : &src, static_cast<int>(std::lround(dst.w)),
+                             static_cast<int>(std::lround(dst.h)), place.angle, place.flip)) {
+        SDL_SetTextureColorMod(turned->texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
+        SDL_SetTextureAlphaMod(turned->texture, ToByte(tint.a));
+        const SDL_FRect at{std::round(c.x - static_cast<float>(turned->width) * 0.5f),
+                           std::round(c.y - static_cast<float>(turned->height) * 0.5f),
+                           static_cast<float>(turned->width), static_cast<float>(turned->height)};
+        SDL_RenderCopyF(renderer_, turned->texture, nullptr, &at);
     } else {
         SDL_RenderCopyExF(renderer_, texture, whole ? nullptr : &src, &dst, place.angle, nullptr,
                           place.flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);

@@ -12,6 +12,7 @@
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SpriteCache.h"
 #include "platform/desktop/TextCache.h"
+#include "platform/desktop/TurnedCopies.h"
 
 #include <SDL.h>
 
@@ -47,6 +48,7 @@ class SceneRenderer {
 
     SpriteCache& sprites() { return sprites_; }
     TextCache& texts() { return texts_; }
+    const TurnedCopies& turnedCopies() const { return turned_; }
     int drawCalls() const { return drawCalls_; }
 
     std::string background = "bg_sky";
@@ -88,8 +90,11 @@ class SceneRenderer {
     };
 
     SDL_Renderer* renderer_;
+    // Only SDL's software renderer turns a picture by redrawing it; a GPU turns it for free.
+    bool software_ = false;
     std::unordered_map<const RgbImage*, PictureEntry> pictures_;
     SpriteCache sprites_;
+    TurnedCopies turned_;
     TextCache texts_;
     Letterbox box_;
     double now_ = 0.0;

@@ -1,0 +1,195 @@
+#include "sim/SimulateCommand.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/GameBinding.h"
+#include "app/ScriptTool.h"
+#include "sim/SimCsv.h"
+#include "sim/SimReport.h"
+#include "sim/Simulator.h"
+
+namespace quillow {
+
+namespace {
+
+// FILE with "-2" before its extension: where the second of two runs goes.
+std::string SecondName(const std::string& file) {
+    const std::filesystem::path p(file);
+    return (p.parent_path() / (p.stem().string() + "-2" + p.extension().string())).string();
+}
+
+template <typename Write>
+void WriteFile(const std::string& file, Write write) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        throw std::runtime_error("cannot write " + file + ": " +
+                                 std::generic_category().message(errno));
+    }
+    write(out);
+    out.flush();
+    if (!out) {
+        throw std::runtime_error("writing " + file + " failed");
+    }
+}
+
+SimResult ReadTable(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + file + ": " +
+                                 std::generic_category().message(errno));
+    }
+    SimResult table = ReadSeries(in, file);
+    // The report names the run after its file.
+    table.label = std::filesystem::path(file).stem().string();
+    return table;
+}
+
+// A bar on standard error while it is a terminal; nothing otherwise.
+std::function<void(double)> ProgressBar(bool wanted, const std::string& label) {
+    if (!wanted || isatty(STDERR_FILENO) == 0) {
+        return nullptr;
+    }
+    return [label, shown = -1](double done) mutable {
+        const int percent = static_cast<int>(done * 100.0);
+        if (percent == shown) {
+            return;
+        }
+        shown = percent;
+        const int width = 40;
+        const int filled = percent * width / 100;
+        std::fprintf(stderr, "\r%s [%s%s] %3d%%", label.c_str(), std::string(filled, '#').c_str(),
+                     std::string(width - filled, '.').c_str(), percent);
+        if (percent >= 100) {
+            std::fputc('\n', stderr);
+        }
+        std::fflush(stderr);
+    };
+}
+
+}  // namespace
+
+SimulateCommand::SimulateCommand(CLI::App& app) {
+    command_ = app.add_subcommand(
+        "simulate",
+        "Play the game headless under a strategy and write what happened: a table a second, the "
+        "events and an HTML report with charts");
+    command_->add_option("--minutes", minutes_, "Minutes of game time to play (default 60)")
+        ->check(CLI::Range(0.01, 100000.0));
+    command_->add_option("--fps", fps_, "Fixed frame rate (default 30)")
+        ->check(CLI::Range(1, 1000));
+    command_
+        ->add_option("--strategy", strategy_,
+                     "How to play: idle (never touches), casual (looks in every 30 s, "
+                     "collects, claims, buys the cheapest upgrade) or greedy (swipes when half "
+                     "the field is ripe, buys the best return per coin); default greedy")
+        ->check(CLI::IsMember(StrategyNames()));
+    command_
+        ->add_option("--videos", videos_,
+                     "none (default) or all: watch every video the game offers")
+        ->check(CLI::IsMember({"none", "all"}));
+    command_
+        ->add_option("--video-seconds", videoSeconds_,
+                     "Seconds of play a watched video keeps the player busy (default 30)")
+        ->check(CLI::Range(0.0, 600.0));
+    command_->add_option("--seed", seed_, "Seed of the random source (default 1)");
+    command_->add_option("--start", start_,
+                         "Local wall-clock time at start, YYYY-MM-DDTHH:MM:SS (default "
+                         "2027-01-01T09:00:00 UTC, so runs repeat)");
+    command_
+        ->add_option("--data-dir", dataDirs_,
+                     "Start from a copy of this save folder instead of a cold start; given "
+                     "twice, plays both and compares them in the report")
+        ->expected(1, 2);
+    command_->add_option("--csv", csv_,
+                         "The table a second (default: standard output, unless --events or "
+                         "--report is given)");
+    command_->add_option("--events", events_,
+                         "The events table: purchases, level-ups, worlds opened and entered, "
+                         "panels shown");
+    command_->add_option("--report", report_, "One self-contained HTML page with the charts");
+    command_
+        ->add_option("--compare", compare_,
+                     "Two (up to six) tables written by --csv, side by side in --report, each "
+                     "named after its file; plays nothing")
+        ->expected(2, 6);
+    command_->add_flag("--progress", progress_, "A progress bar on standard error (a terminal)");
+}
+
+bool SimulateCommand::parsed() const {
+    return command_->parsed();
+}
+
+int SimulateCommand::Run(const GameBinding& game, std::ostream& out, std::ostream& err) const {
+    try {
+        std::vector<SimResult> runs;
+        if (!compare_.empty()) {
+            if (report_.empty()) {
+                throw std::invalid_argument("--compare needs --report FILE.html to write to");
+            }
+            for (const std::string& file : compare_) {
+                runs.push_back(ReadTable(file));
+            }
+        } else {
+            SimOptions options;
+            options.strategy = strategy_;
+            options.play.videos = videos_ == "all";
+            options.play.videoSeconds = videoSeconds_;
+            options.minutes = minutes_;
+            options.fps = fps_;
+            options.seed = seed_.value_or(1);
+            if (start_) {
+                const auto start = ParseStartTime(*start_);
+                if (!start) {
+                    throw std::invalid_argument("--start \"" + *start_ +
+                                                "\" is not a time of the form YYYY-MM-DDTHH:MM:SS");
+                }
+                options.start = *start;
+            }
+            std::vector<std::string> dirs = dataDirs_;
+            if (dirs.empty()) {
+                dirs.emplace_back();
+            }
+            if (dirs.size() > 1 && report_.empty()) {
+                throw std::invalid_argument("two --data-dir runs need --report FILE.html");
+            }
+            for (const std::string& dir : dirs) {
+                options.dataDir = dir;
+                options.progress = ProgressBar(progress_, strategy_);
+                runs.push_back(Simulate(game, options));
+                if (runs.back().untagged != 0.0) {
+                    err << "quillow simulate: warning: " << runs.back().untagged
+                        << " coins changed hands with no source\n";
+                }
+            }
+            for (size_t i = 0; i < runs.size(); ++i) {
+                if (!csv_.empty()) {
+                    WriteFile(i == 0 ? csv_ : SecondName(csv_),
+                              [&](std::ostream& o) { WriteSeries(o, runs[i]); });
+                }
+                if (!events_.empty()) {
+                    WriteFile(i == 0 ? events_ : SecondName(events_),
+                              [&](std::ostream& o) { WriteEvents(o, runs[i]); });
+                }
+            }
+            if (csv_.empty() && events_.empty() && report_.empty()) {
+                WriteSeries(out, runs.front());
+                out.flush();
+            }
+        }
+        if (!report_.empty()) {
+            WriteFile(report_, [&](std::ostream& o) { WriteReport(o, runs); });
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        err << "quillow simulate: error: " << e.what() << '\n';
+        return 2;
+    }
+}
+
+}  // namespace quillow
