@@ -175,6 +175,35 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// Closing the game right after its first frame, when the sound is still being made: what a
+// player waits for between closing the window and its going away.
+void BM_QuitAfterFirstFrame(benchmark::State& state) {
+    const fs::path data =
+        fs::temp_directory_path() / ("quillow-bench-quit-" + std::to_string(::getpid()));
+    for (auto _ : state) {
+        DesktopGameOptions options;
+        options.dataDir = data;
+        auto host = std::make_unique<DesktopHost>(options);
+        if (auto error = host->Open()) {
+            state.SkipWithError(error->c_str());
+            return;
+        }
+        const GameBinding game = QuillowGame(GameDataDir());
+        game.resetStatics();
+        game.registerScenes(host->engine());
+        host->engine().LoadScene(game.firstScene);
+        host->PumpEvents();
+        host->Step(1.0f / 60.0f);
+        host->Draw();
+        const auto begin = std::chrono::steady_clock::now();
+        host.reset();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+        fs::remove_all(data);
+    }
+}
+BENCHMARK(BM_QuitAfterFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 }  // namespace
 }  // namespace quillow
 

@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core
   libsqlite3-dev zlib1g-dev nlohmann-json3-dev libcli11-dev libspdlog-dev libcurl4-openssl-dev
+  libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # The simulator's report is checked in a real browser by the test suite.
   chromium

@@ -11,16 +11,16 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/DesktopCommands.h"
 #include "app/FormatTool.h"
 #include "app/GameBinding.h"
 #include "app/LogLevel.h"
 #include "app/SaveTransferTool.h"
-#include "app/ScriptError.h"
-#include "app/ScriptRunner.h"
 #include "app/ScriptTool.h"
 #include "core/NumberSystem.h"
 #include "platform/DataFolder.h"
@@ -28,21 +28,24 @@
 #include "platform/MessageText.h"
 #include "sim/SimulateCommand.h"
 
-#if defined(QUILLOW_HAS_DESKTOP) && __has_include("platform/desktop/DesktopGame.h")
-#include "platform/desktop/DesktopGame.h"
-#define QUILLOW_HAS_DESKTOP_GAME 1
-#endif
-
 namespace quillow {
 
-namespace {
-
-// Log lines go to standard error, so that standard output carries only what a command prints.
-void LogToStandardError(spdlog::level::level_enum level) {
+int LogToStandardError(const std::optional<std::string>& level, bool headless) {
+    spdlog::level::level_enum chosen;
+    try {
+        chosen = ChooseLogLevel(level, std::getenv("QUILLOW_LOG"),
+                                headless ? spdlog::level::warn : spdlog::level::info);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "quillow: error: " << e.what() << '\n';
+        return 2;
+    }
     auto logger = spdlog::stderr_color_mt("quillow");
-    logger->set_level(level);
+    logger->set_level(chosen);
     spdlog::set_default_logger(logger);
+    return 0;
 }
+
+namespace {
 
 // TEXT as a whole number made of decimal digits only, when it fits T.
 template <typename T>
@@ -91,103 +94,6 @@ const CLI::Validator kLogLevelText(
     },
     "LEVEL");
 
-#ifdef QUILLOW_HAS_DESKTOP_GAME
-// Reads "WxH" with both sides between 16 and 8192 pixels.
-std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
-    const size_t x = text.find('x');
-    if (x == std::string::npos) {
-        return std::nullopt;
-    }
-    const auto w = Digits<int>(std::string_view(text).substr(0, x));
-    const auto h = Digits<int>(std::string_view(text).substr(x + 1));
-    if (!w || !h || *w < 16 || *h < 16 || *w > 8192 || *h > 8192) {
-        return std::nullopt;
-    }
-    return std::make_pair(*w, *h);
-}
-
-int RunShot(const std::filesystem::path& assets, const std::string& out,
-            const ScriptOptions& options, const std::string& size) {
-    const auto pixels = ParseSize(size);
-    if (!pixels) {
-        std::cerr << "quillow shot: error: --size " << Quoted(size)
-                  << " is not WIDTHxHEIGHT with sides from 16 to 8192\n";
-        return 2;
-    }
-    const GameBinding game = QuillowGame(assets);
-    try {
-        GameSession::Options sessionOptions = SessionOptionsFor(options);
-        // A screenshot the game takes (the share's) is the screen as this shot draws it.
-        sessionOptions.screenCapture = [assets, width = pixels->first,
-                                        height = pixels->second](Engine& engine) {
-            return RenderSceneToImage(engine, assets, width, height, nullptr).value_or(RgbImage{});
-        };
-        std::optional<Script> script;
-        if (!options.file.empty()) {
-            script = LoadScript(options.file, std::cin);
-        }
-        const StateDump dump = GameStateDump(game);
-        GameSession session(game, sessionOptions);
-        if (script) {
-            ScriptRunner runner(session, dump, std::cout);
-            runner.Run(*script);
-        }
-        std::string error;
-        if (!RenderSceneToPng(session.engine(), assets, pixels->first, pixels->second, out,
-                              &error)) {
-            std::cerr << "quillow shot: error: " << error << '\n';
-            return 2;
-        }
-        if (!session.Finish()) {
-            std::cerr << "quillow shot: error: the game's progress was not saved: "
-                      << session.SaveProblem() << '\n';
-            return kExitSaveFailed;
-        }
-        return 0;
-    } catch (const ExpectFailure& e) {
-        std::cerr << e.what() << '\n';
-        return 1;
-    } catch (const ScriptError& e) {
-        std::cerr << e.what() << '\n';
-        return 2;
-    } catch (const std::exception& e) {
-        std::cerr << "quillow shot: error: " << e.what() << '\n';
-        return 2;
-    }
-}
-#endif
-
-int Play(const std::filesystem::path& assets, const std::string& dataDir,
-         std::optional<uint64_t> seed, const std::optional<std::string>& configUrl) {
-#ifdef QUILLOW_HAS_DESKTOP_GAME
-    const GameBinding game = QuillowGame(assets);
-    if (!game.registerScenes) {
-        std::cerr << "quillow: error: this build carries no game scenes to play\n";
-        return 2;
-    }
-    DesktopGameOptions options;
-    options.dataDir = dataDir;
-    options.assetsDir = assets;
-    options.seed = seed.value_or(0);
-    options.remoteConfigUrl = configUrl;
-    return RunDesktopGame(options, [&game](Engine& engine) {
-        if (game.resetStatics) {
-            game.resetStatics();
-        }
-        game.registerScenes(engine);
-        engine.LoadScene(game.firstScene);
-    });
-#else
-    (void)assets;
-    (void)dataDir;
-    (void)seed;
-    (void)configUrl;
-    std::cerr << "quillow: this build has no window to play in (it was built without the desktop "
-                 "back end); try quillow script or quillow format\n";
-    return 1;
-#endif
-}
-
 }  // namespace
 
 int RunCli(int argc, char** argv) {
@@ -203,13 +109,12 @@ int RunCli(int argc, char** argv) {
                "\nRun with --help for more information.\n";
     });
 
-    std::string playDataDir;
-    std::optional<uint64_t> playSeed;
-    app.add_option("--data-dir", playDataDir,
+    // The window and `shot` run in the desktop program (see DesktopCommands.h).
+    DesktopCommand desktop;
+    app.add_option("--data-dir", desktop.dataDir,
                    "Folder of the save (default: the user's data folder)");
-    app.add_option("--seed", playSeed, "Seed of the random source")->transform(kSeedText);
-    std::optional<std::string> playConfigUrl;
-    app.add_option("--config-url", playConfigUrl,
+    app.add_option("--seed", desktop.seed, "Seed of the random source")->transform(kSeedText);
+    app.add_option("--config-url", desktop.configUrl,
                    "https:// address of the configuration document (default: the game data's; "
                    "empty: no fetch)");
 
@@ -260,17 +165,15 @@ int RunCli(int argc, char** argv) {
     importCommand->add_option("--data-dir", transferDataDir,
                               "Folder of the save (default: the user's data folder)");
 
-#ifdef QUILLOW_HAS_DESKTOP_GAME
-    std::string shotOut;
-    std::string shotSize = "540x960";
-    ScriptOptions shot;
+#ifdef QUILLOW_HAS_DESKTOP
+    ScriptOptions& shot = desktop.shot;
     std::string shotDataDir;
     CLI::App* shotCommand = app.add_subcommand(
         "shot", "Run a script headless, then draw the screen it ends on into a PNG file");
-    shotCommand->add_option("OUT", shotOut, "The PNG file to write")->required();
+    shotCommand->add_option("OUT", desktop.out, "The PNG file to write")->required();
     shotCommand->add_option("--script", shot.file,
                             "The script to run first, or - for standard input");
-    shotCommand->add_option("--size", shotSize, "Picture size WIDTHxHEIGHT (default 540x960)");
+    shotCommand->add_option("--size", desktop.size, "Picture size WIDTHxHEIGHT (default 540x960)");
     shotCommand->add_option("--data-dir", shotDataDir,
                             "Folder of the save, kept afterwards (default: a temporary folder)");
     shotCommand->add_option("--seed", shot.seed, "Seed of the random source")->transform(kSeedText);
@@ -278,17 +181,16 @@ int RunCli(int argc, char** argv) {
                             "A configuration document the configuration server serves");
 #endif
 
-    std::optional<std::string> logLevel;
-    const auto addLogLevel = [&logLevel](CLI::App* command) {
+    const auto addLogLevel = [&desktop](CLI::App* command) {
         command
-            ->add_option("--log-level", logLevel,
+            ->add_option("--log-level", desktop.logLevel,
                          "How much to log on standard error: " + std::string(kLogLevelNames) +
                              " (default: $QUILLOW_LOG, else warn headless and info in the window)")
             ->check(kLogLevelText);
     };
     addLogLevel(&app);
     addLogLevel(scriptCommand);
-#ifdef QUILLOW_HAS_DESKTOP_GAME
+#ifdef QUILLOW_HAS_DESKTOP
     addLogLevel(shotCommand);
 #endif
 
@@ -311,38 +213,40 @@ int RunCli(int argc, char** argv) {
         std::ios::sync_with_stdio(false);
         return RunFormatTool(formatValues, std::cin, std::cout, std::cerr);
     }
-    bool headless = scriptCommand->parsed() || simulate.parsed();
-#ifdef QUILLOW_HAS_DESKTOP_GAME
-    headless = headless || shotCommand->parsed();
-#endif
-    try {
-        LogToStandardError(ChooseLogLevel(logLevel, std::getenv("QUILLOW_LOG"),
-                                          headless ? spdlog::level::warn : spdlog::level::info));
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "quillow: error: " << e.what() << '\n';
-        return 2;
-    }
-    std::filesystem::path assets;
-    try {
-        assets = GameDataDir();
-    } catch (const std::exception& e) {
-        std::cerr << "quillow: error: " << e.what() << '\n';
-        return 2;
-    }
     if (simulate.parsed()) {
+        if (const int status = LogToStandardError(desktop.logLevel, true); status != 0) {
+            return status;
+        }
+        std::filesystem::path assets;
+        try {
+            assets = GameDataDir();
+        } catch (const std::exception& e) {
+            std::cerr << "quillow: error: " << e.what() << '\n';
+            return 2;
+        }
         return simulate.Run(QuillowGame(assets), std::cout, std::cerr);
     }
     if (*scriptCommand) {
+        if (const int status = LogToStandardError(desktop.logLevel, true); status != 0) {
+            return status;
+        }
+        std::filesystem::path assets;
+        try {
+            assets = GameDataDir();
+        } catch (const std::exception& e) {
+            std::cerr << "quillow: error: " << e.what() << '\n';
+            return 2;
+        }
         script.dataDir = scriptDataDir;
         return RunScriptTool(script, QuillowGame(assets), std::cin, std::cout, std::cerr);
     }
-#ifdef QUILLOW_HAS_DESKTOP_GAME
+#ifdef QUILLOW_HAS_DESKTOP
     if (*shotCommand) {
+        desktop.kind = DesktopCommand::Kind::Shot;
         shot.dataDir = shotDataDir;
-        return RunShot(assets, shotOut, shot, shotSize);
     }
 #endif
-    return Play(assets, playDataDir, playSeed, playConfigUrl);
+    return RunDesktopCommand(desktop, argc, argv);
 }
 
 }  // namespace quillow

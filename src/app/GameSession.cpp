@@ -2,7 +2,9 @@
 
 #include <spdlog/spdlog.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
@@ -11,12 +13,24 @@
 namespace quillow {
 
 namespace {
-std::filesystem::path MakeTemporaryFolder() {
+// Where a throwaway save goes: a memory-backed folder when there is one, since the store's
+// flushes to disk are wasted on a folder removed at the end, and cost a short script most of
+// its run; otherwise the ordinary temporary folder.
+std::filesystem::path TemporaryBase() {
     std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec) {
-        base = "/tmp";
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    for (const char* candidate : {runtime, static_cast<const char*>("/dev/shm")}) {
+        if (candidate != nullptr && candidate[0] == '/' &&
+            std::filesystem::is_directory(candidate, ec) && ::access(candidate, W_OK | X_OK) == 0) {
+            return candidate;
+        }
     }
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : base;
+}
+
+std::filesystem::path MakeTemporaryFolder() {
+    const std::filesystem::path base = TemporaryBase();
     std::string pattern = (base / "quillow-script-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary data folder in " + base.string() +

@@ -9,10 +9,11 @@
 #include "app/GameBinding.h"
 #include "app/GameSession.h"
 #include "app/Script.h"
-#include "app/StateDump.h"
 #include "platform/Clock.h"
 
 namespace quillow {
+
+class StateDump;
 
 // The options of `quillow script` (and of `quillow shot`, which runs a script first).
 struct ScriptOptions {

@@ -195,7 +195,9 @@ class RemoteConfigFetcher {
     virtual std::optional<RemoteFetch> Take() = 0;
 };
 
-// PNG encoding and decoding of RGB pictures (8 bits a channel).
+// PNG encoding and decoding of RGB pictures (8 bits a channel). Encoding gives an empty text for a
+// picture whose pixels do not match its size; decoding reads any PNG (a palette, grey, 16 bits or
+// an alpha channel, which it drops) up to 16384 pixels a side, and gives nothing for anything else.
 std::string EncodePng(const RgbImage& image);
 std::optional<RgbImage> DecodePng(const std::string& bytes);
 

@@ -1,5 +1,7 @@
 #include "scenes/SceneValues.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -37,7 +39,7 @@ SceneValues SceneValues::Load(const std::filesystem::path& file) {
 }
 
 SceneValues::SceneValues(nlohmann::json root, std::filesystem::path file)
-    : root_(std::move(root)), file_(std::move(file)) {}
+    : root_(std::make_shared<const nlohmann::json>(std::move(root))), file_(std::move(file)) {}
 
 void SceneValues::Fail(std::string_view pointer, const std::string& what) const {
     throw std::runtime_error("scene values: " + file_.string() + ": " + std::string(pointer) +
@@ -51,10 +53,10 @@ const nlohmann::json& SceneValues::Node(std::string_view pointer) const {
     } catch (const nlohmann::json::exception&) {
         Fail(pointer, "not a valid entry path");
     }
-    if (!root_.contains(at)) {
+    if (!root_->contains(at)) {
         Fail(pointer, "missing");
     }
-    return root_.at(at);
+    return root_->at(at);
 }
 
 const nlohmann::json& SceneValues::Value(std::string_view pointer) const {

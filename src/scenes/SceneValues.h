@@ -2,7 +2,8 @@
 
 #include <array>
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,9 @@ class SceneValues {
     [[noreturn]] void Fail(std::string_view pointer, const std::string& what) const;
     const nlohmann::json& Node(std::string_view pointer) const;
 
-    nlohmann::json root_;
+    // Shared, so that copies of the values (every scene builder keeps one) cost nothing; only
+    // the reader needs the whole JSON library.
+    std::shared_ptr<const nlohmann::json> root_;
     std::filesystem::path file_;
 };
 

@@ -1,5 +1,6 @@
 #include "scenes/TutorialScene.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>

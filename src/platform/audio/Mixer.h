@@ -14,6 +14,11 @@ namespace quillow {
 // music. A source is just an id with a volume, a mute flag and a paused flag, created on first
 // use at full volume.
 // A std::mutex guards all state: Mix holds it for one short block, so Play waits microseconds.
+// Why not SDL2_mixer: its volumes step in 129 levels at once (ours glide, so a change never
+// clicks), a sound asked for when every channel is busy is dropped (ours takes the oldest voice),
+// its music comes only from a decoded file, not from samples made at start, a source would be a
+// group of channels paused and turned down one by one, and a loud moment is clipped, where our
+// limiter bends it.
 class Mixer {
   public:
     static constexpr int kDefaultMaxVoices = 32;

@@ -1,6 +1,7 @@
 #include "platform/audio/SoundSynth.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -87,9 +88,10 @@ double Level(const Envelope& e, double t, double length) {
 // loop sound again at its start, which is what makes the loop point seamless.
 class Canvas {
   public:
-    Canvas(int sampleRate, double seconds, bool loop)
+    Canvas(int sampleRate, double seconds, bool loop, const std::atomic<bool>* stop)
         : sampleRate_(sampleRate),
           loop_(loop),
+          stop_(stop),
           buffer_(static_cast<size_t>(std::lround(seconds * sampleRate)), 0.0) {}
 
     void Add(const Note& note) {
@@ -108,6 +110,9 @@ class Canvas {
         }
         double fmPhase = 0.0;
         for (long i = 0; i < count; ++i) {
+            if (Stopping(i)) {
+                return;
+            }
             const double t = i / sr;
             double f = note.freq;
             if (glideLog != 0.0) {
@@ -151,6 +156,9 @@ class Canvas {
         double low = 0.0;
         double band = 0.0;
         for (long i = 0; i < count; ++i) {
+            if (Stopping(i)) {
+                return;
+            }
             const double t = i / sr;
             state ^= state << 13;
             state ^= state >> 17;
@@ -205,6 +213,11 @@ class Canvas {
     }
 
   private:
+    // Looked at every 1024 samples: a stop is seen within a fraction of a millisecond.
+    bool Stopping(long i) const {
+        return (i & 1023) == 0 && stop_ != nullptr && stop_->load(std::memory_order_relaxed);
+    }
+
     void Write(long index, double value) {
         const long n = static_cast<long>(buffer_.size());
         if (loop_) {
@@ -232,6 +245,7 @@ class Canvas {
 
     int sampleRate_;
     bool loop_;
+    const std::atomic<bool>* stop_;
     std::vector<double> buffer_;
 };
 
@@ -648,7 +662,8 @@ constexpr MelodyNote kMelody[] = {
 
 }  // namespace
 
-SoundSynth::SoundSynth(int sampleRate) : sampleRate_(sampleRate) {
+SoundSynth::SoundSynth(int sampleRate, const std::atomic<bool>* stop)
+    : sampleRate_(sampleRate), stop_(stop) {
     if (sampleRate < 8000 || sampleRate > 192000) {
         throw std::invalid_argument("sound sample rate " + std::to_string(sampleRate) +
                                     " Hz is outside 8000 to 192000 Hz");
@@ -669,7 +684,7 @@ const std::array<std::string_view, SoundSynth::kClipCount>& SoundSynth::ClipName
 std::vector<float> SoundSynth::Render(std::string_view name) const {
     for (const Recipe& recipe : kRecipes) {
         if (recipe.name == name) {
-            Canvas canvas(sampleRate_, recipe.seconds, false);
+            Canvas canvas(sampleRate_, recipe.seconds, false, stop_);
             recipe.draw(canvas);
             return canvas.FinishEffect(recipe.peak);
         }
@@ -678,7 +693,7 @@ std::vector<float> SoundSynth::Render(std::string_view name) const {
 }
 
 std::vector<float> SoundSynth::RenderMusic() const {
-    Canvas canvas(sampleRate_, kMusicSeconds, true);
+    Canvas canvas(sampleRate_, kMusicSeconds, true, stop_);
     const std::vector<Partial> pad{
         {1.0, 0.6, 0.0}, {1.004, 0.4, 0.0}, {2.0, 0.2, 0.0}, {3.0, 0.05, 0.0}};
     const std::vector<Partial> bass{{1.0, 1.0, 0.0}, {2.0, 0.35, 2.0}, {3.0, 0.1, 4.0}};

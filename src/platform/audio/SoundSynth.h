@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +16,10 @@ class SoundSynth {
     // Length of one pass of the music; the last sample runs straight on into the first.
     static constexpr double kMusicSeconds = 24.0;
 
-    // Throws std::invalid_argument for a sample rate outside 8000 to 192000 Hz.
-    explicit SoundSynth(int sampleRate = 44100);
+    // Throws std::invalid_argument for a sample rate outside 8000 to 192000 Hz. Once `*stop` is
+    // set (it must outlive the synth), a render under way ends at once with unfinished samples,
+    // to be thrown away: closing the game never waits for a clip.
+    explicit SoundSynth(int sampleRate = 44100, const std::atomic<bool>* stop = nullptr);
 
     int SampleRate() const { return sampleRate_; }
 
@@ -31,6 +34,7 @@ class SoundSynth {
 
   private:
     int sampleRate_;
+    const std::atomic<bool>* stop_;
 };
 
 }  // namespace quillow

@@ -16,10 +16,12 @@ namespace quillow {
 
 // The game's audio sources on the software mixer and the SDL audio device. The 17 effects (named
 // as the game's Sounds) and the looping music (clip "Music") are synthesised at start on a
-// helper thread, effects first, so the first frame does not wait for them; a loop asked for before
-// its clip exists starts once it does (Update), and one-shots asked for before theirs are dropped.
-// Every one-shot gets its own voice; each source keeps its own volume, mute and pause. Without an
-// audio device everything still works, silently (one line is logged).
+// helper thread of the lowest priority, effects first, so the first frame does not wait for them
+// even on one core; a loop asked for before its clip exists starts once it does (Update), and
+// one-shots asked for before theirs are dropped. The device is opened on a second helper thread,
+// since looking for one can take a tenth of a second or more. Closing stops a synthesis under way
+// at once. Every one-shot gets its own voice; each source keeps its own volume, mute and pause.
+// Without an audio device everything still works, silently (one line is logged).
 class DesktopAudio : public AudioOutput {
   public:
     static constexpr const char* kMusicClip = "Music";
@@ -29,15 +31,17 @@ class DesktopAudio : public AudioOutput {
     DesktopAudio(const DesktopAudio&) = delete;
     DesktopAudio& operator=(const DesktopAudio&) = delete;
 
-    // Opens the device; false (logged once) when there is none.
-    bool OpenDevice();
-    // Stops or restarts the device while the application is paused.
+    // Starts opening the device on a helper thread (none found is logged once).
+    void OpenDevice();
+    // Stops or restarts the device while the application is paused; a device still being opened
+    // starts in that state.
     void SetDevicePaused(bool paused);
     bool deviceOpen() const { return device_.IsOpen(); }
     bool devicePaused() const { return device_.IsPaused(); }
     // Starts a loop that waited for its clip; call once a frame.
     void Update();
-    // Blocks until every clip has been synthesised (tests, benchmarks).
+    // Blocks until every clip has been synthesised and the device opened, or not (tests,
+    // benchmarks).
     void WaitUntilReady();
     bool ready() const { return ready_.load(); }
 
@@ -61,6 +65,12 @@ class DesktopAudio : public AudioOutput {
     Mixer mixer_;
     SdlAudioOutput device_;
     std::thread synth_;
+    std::thread opener_;
+    // Guards the device's state between the opener and the game's thread; never held while the
+    // device is being opened.
+    std::mutex deviceMutex_;
+    bool deviceOpen_ = false;
+    bool devicePaused_ = false;
     std::atomic<bool> ready_{false};
     // Closing during start-up stops the synthesis at the next clip instead of waiting for all.
     std::atomic<bool> stopping_{false};

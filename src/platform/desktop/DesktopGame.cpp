@@ -1,14 +1,20 @@
 #include "platform/desktop/DesktopGame.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "platform/AssetLocator.h"
@@ -36,6 +42,31 @@ long PeakResidentKb() {
     return 0;
 }
 
+// Milliseconds from the start of this process (as the kernel counts it, to a hundredth of a
+// second) to `at`.
+long MillisecondsSinceProcessStart(std::chrono::steady_clock::time_point at) {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    if (paren == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(text.substr(paren + 2));
+    std::string field;
+    // Field 22, the start time in clock ticks since boot, is the 20th after the name.
+    for (int i = 0; i < 20 && fields >> field; ++i) {
+    }
+    timespec boot{};
+    if (!fields || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) {
+        return -1;
+    }
+    const double startSeconds = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double nowSeconds = static_cast<double>(boot.tv_sec) + boot.tv_nsec * 1e-9;
+    const double sinceAt =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count();
+    return std::lround((nowSeconds - sinceAt - startSeconds) * 1000.0);
+}
+
 }  // namespace
 
 void TellPlayer(const DesktopGameOptions& options, const std::string& message) {
@@ -60,7 +91,8 @@ int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(E
             return 2;
         }
     }
-    DesktopHost host(options);
+    auto owned = std::make_unique<DesktopHost>(options);
+    DesktopHost& host = *owned;
     if (auto error = host.Open()) {
         TellPlayer(options, "The game cannot start: " + *error);
         return 1;
@@ -79,6 +111,15 @@ int RunDesktopGame(const DesktopGameOptions& options, const std::function<void(E
                 stderr, "soak: %d frames, VmHWM %ld kB, sprite textures %zu kB, drawing at %dx%d\n",
                 soakFrames, PeakResidentKb(), host.renderer().sprites().textureBytes() / 1024, w,
                 h);
+            // For bench/: how long the start took to the first frame, and the quit.
+            const long firstFrame = MillisecondsSinceProcessStart(host.firstSoakFrame());
+            const auto quitStart = std::chrono::steady_clock::now();
+            owned.reset();
+            const auto quit = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - quitStart);
+            std::fprintf(stderr,
+                         "timing: first frame %ld ms after the process started, quit %ld ms\n",
+                         firstFrame, static_cast<long>(quit.count()));
             return 0;
         }
         return host.Run();
@@ -128,7 +169,6 @@ SDL_Surface* DrawScene(Engine& engine, const std::filesystem::path& assetsDir, i
         SDL_FreeSurface(surface);
         return fail(std::string("cannot draw into a picture: ") + SDL_GetError());
     }
-    IMG_Init(IMG_INIT_PNG);
     {
         SceneRenderer drawer(renderer, assets);
         CameraEffects effects(renderer);
@@ -159,7 +199,14 @@ bool RenderSceneToPng(Engine& engine, const std::filesystem::path& assetsDir, in
     }
     // Encoded whole in memory, then written with every write and the close checked, so a full
     // disk leaves no cut-off picture under the name.
-    return WriteFileAtomically(out, EncodePng(*picture), error);
+    const std::string png = EncodePng(*picture);
+    if (png.empty()) {
+        if (error != nullptr) {
+            *error = "cannot encode the picture";
+        }
+        return false;
+    }
+    return WriteFileAtomically(out, png, error);
 }
 
 std::optional<RgbImage> RenderSceneToImage(Engine& engine, const std::filesystem::path& assetsDir,

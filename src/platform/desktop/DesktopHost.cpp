@@ -176,7 +176,6 @@ std::optional<std::string> DesktopHost::Open() {
     // window for the renderer); that is not the player leaving the game.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
-    IMG_Init(IMG_INIT_PNG);
     sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_, assetsDir_);
     effects_ = std::make_unique<CameraEffects>(renderer_);
     if (SDL_Surface* icon = sceneRenderer_->sprites().RasteriseSurface("coin", 64, 64)) {
@@ -498,6 +497,9 @@ void DesktopHost::Soak(int frames) {
         }
         Step(1.0f / 60.0f);
         Draw();
+        if (frame == 0) {
+            firstSoakFrame_ = std::chrono::steady_clock::now();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,6 +66,8 @@ class DesktopHost {
     // Plays `frames` frames of 1/60 s unpaced, swiping across the field every two seconds through
     // the SDL event path.
     void Soak(int frames);
+    // When the first frame of Soak was drawn.
+    std::chrono::steady_clock::time_point firstSoakFrame() const { return firstSoakFrame_; }
 
     bool paused() const { return paused_; }
     // M: the game's sound off or back on, for this run.
@@ -90,6 +93,7 @@ class DesktopHost {
     Vec2 WindowToCanvas(float x, float y) const;
 
     DesktopGameOptions options_;
+    std::chrono::steady_clock::time_point firstSoakFrame_;
     std::filesystem::path assetsDir_;
     SystemClock clock_;
     Random random_;

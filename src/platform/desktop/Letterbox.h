@@ -6,6 +6,11 @@ namespace quillow {
 
 // Fits the 1080 x 1920 reference canvas (origin at the centre, y up) into an output of pixels
 // (origin at the top-left, y down), as large as fits and centred, with bars on the other axis.
+// Why not SDL's logical size: that is one setting of a whole renderer, and this fit also draws
+// through the window's renderer into targets of other sizes (the share's capture of the canvas
+// alone, the frenzy's blur) and into shot pictures of any size; art and text are rasterised at
+// the output's pixel scale, which this gives and which the logical size would still leave us to
+// work out; and one fit for drawing and for pointer and touch input keeps the two in step.
 struct Letterbox {
     static constexpr float kCanvasWidth = 1080.0f;
     static constexpr float kCanvasHeight = 1920.0f;
