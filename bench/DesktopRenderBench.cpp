@@ -145,6 +145,26 @@ void BM_PlayFrameInWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayFrameInWindow)->Unit(benchmark::kMillisecond)->Iterations(600);
 
+// A desktop game on `data` that has drawn its first frame; null (the benchmark skipped) when the
+// window cannot be had.
+std::unique_ptr<DesktopHost> OpenToFirstFrame(const fs::path& data, benchmark::State& state) {
+    DesktopGameOptions options;
+    options.dataDir = data;
+    auto host = std::make_unique<DesktopHost>(options);
+    if (auto error = host->Open()) {
+        state.SkipWithError(error->c_str());
+        return nullptr;
+    }
+    const GameBinding game = QuillowGame(GameDataDir());
+    game.resetStatics();
+    game.registerScenes(host->engine());
+    host->engine().LoadScene(game.firstScene);
+    host->PumpEvents();
+    host->Step(1.0f / 60.0f);
+    host->Draw();
+    return host;
+}
+
 // From nothing to the first frame presented in the window: SDL, the window and its renderer,
 // the store, the audio, the scenes' build, one game frame and its drawing (the sounds are still
 // being synthesised on their own thread then).
@@ -153,20 +173,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         fs::temp_directory_path() / ("quillow-bench-start-" + std::to_string(::getpid()));
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        DesktopGameOptions options;
-        options.dataDir = data;
-        auto host = std::make_unique<DesktopHost>(options);
-        if (auto error = host->Open()) {
-            state.SkipWithError(error->c_str());
+        auto host = OpenToFirstFrame(data, state);
+        if (!host) {
             return;
         }
-        const GameBinding game = QuillowGame(GameDataDir());
-        game.resetStatics();
-        game.registerScenes(host->engine());
-        host->engine().LoadScene(game.firstScene);
-        host->PumpEvents();
-        host->Step(1.0f / 60.0f);
-        host->Draw();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
         host.reset();
@@ -181,20 +191,10 @@ void BM_QuitAfterFirstFrame(benchmark::State& state) {
     const fs::path data =
         fs::temp_directory_path() / ("quillow-bench-quit-" + std::to_string(::getpid()));
     for (auto _ : state) {
-        DesktopGameOptions options;
-        options.dataDir = data;
-        auto host = std::make_unique<DesktopHost>(options);
-        if (auto error = host->Open()) {
-            state.SkipWithError(error->c_str());
+        auto host = OpenToFirstFrame(data, state);
+        if (!host) {
             return;
         }
-        const GameBinding game = QuillowGame(GameDataDir());
-        game.resetStatics();
-        game.registerScenes(host->engine());
-        host->engine().LoadScene(game.firstScene);
-        host->PumpEvents();
-        host->Step(1.0f / 60.0f);
-        host->Draw();
         const auto begin = std::chrono::steady_clock::now();
         host.reset();
         const auto end = std::chrono::steady_clock::now();

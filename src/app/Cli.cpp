@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/DecimalText.h"
 #include "app/DesktopCommands.h"
 #include "app/FormatTool.h"
 #include "app/GameBinding.h"
@@ -45,28 +46,27 @@ int LogToStandardError(const std::optional<std::string>& level, bool headless) {
     return 0;
 }
 
-namespace {
-
-// TEXT as a whole number made of decimal digits only, when it fits T.
-template <typename T>
-std::optional<T> Digits(std::string_view text) {
-    T value{};
-    const char* end = text.data() + text.size();
-    if (text.empty() || text.front() < '0' || text.front() > '9') {
-        return std::nullopt;
+int StartGameCommand(const std::optional<std::string>& level, bool headless,
+                     std::filesystem::path& assets) {
+    if (const int status = LogToStandardError(level, headless); status != 0) {
+        return status;
     }
-    const auto parsed = std::from_chars(text.data(), end, value);
-    if (parsed.ec != std::errc() || parsed.ptr != end) {
-        return std::nullopt;
+    try {
+        assets = GameDataDir();
+    } catch (const std::exception& e) {
+        std::cerr << "quillow: error: " << e.what() << '\n';
+        return 2;
     }
-    return value;
+    return 0;
 }
+
+namespace {
 
 // A seed is a whole number from 0 to 2^64 - 1; anything else would be wrapped or cut silently.
 // The text is handed on in its plain decimal form, so that a leading 0 never reads as octal.
 const CLI::Validator kSeedText(
     [](std::string& text) {
-        const auto seed = Digits<uint64_t>(text);
+        const auto seed = DecimalDigits<uint64_t>(text);
         if (!seed) {
             return Quoted(text) + " is not a whole number from 0 to " + std::to_string(UINT64_MAX);
         }
@@ -78,7 +78,7 @@ const CLI::Validator kSeedText(
 // A frame rate is a decimal whole number from 1 to 1000 ("010" is ten, "0x10" no number).
 const CLI::Validator kFrameRateText(
     [](std::string& text) {
-        const auto fps = Digits<int>(text);
+        const auto fps = DecimalDigits<int>(text);
         if (!fps || *fps < 1 || *fps > 1000) {
             return Quoted(text) + " is not a whole number from 1 to 1000";
         }
@@ -214,28 +214,16 @@ int RunCli(int argc, char** argv) {
         return RunFormatTool(formatValues, std::cin, std::cout, std::cerr);
     }
     if (simulate.parsed()) {
-        if (const int status = LogToStandardError(desktop.logLevel, true); status != 0) {
-            return status;
-        }
         std::filesystem::path assets;
-        try {
-            assets = GameDataDir();
-        } catch (const std::exception& e) {
-            std::cerr << "quillow: error: " << e.what() << '\n';
-            return 2;
+        if (const int status = StartGameCommand(desktop.logLevel, true, assets); status != 0) {
+            return status;
         }
         return simulate.Run(QuillowGame(assets), std::cout, std::cerr);
     }
     if (*scriptCommand) {
-        if (const int status = LogToStandardError(desktop.logLevel, true); status != 0) {
-            return status;
-        }
         std::filesystem::path assets;
-        try {
-            assets = GameDataDir();
-        } catch (const std::exception& e) {
-            std::cerr << "quillow: error: " << e.what() << '\n';
-            return 2;
+        if (const int status = StartGameCommand(desktop.logLevel, true, assets); status != 0) {
+            return status;
         }
         script.dataDir = scriptDataDir;
         return RunScriptTool(script, QuillowGame(assets), std::cin, std::cout, std::cerr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -37,5 +38,10 @@ int RunDesktopCommand(const DesktopCommand& command, int argc, char** argv);
 // the level chosen (see ChooseLogLevel; headless commands default to warnings). Returns 0, or 2
 // after naming a level that is not one.
 int LogToStandardError(const std::optional<std::string>& level, bool headless);
+
+// What every command that plays the game does first: the log as above, then the game's data
+// folder found into `assets`. Returns 0, or 2 after saying what is wrong.
+int StartGameCommand(const std::optional<std::string>& level, bool headless,
+                     std::filesystem::path& assets);
 
 }  // namespace quillow

@@ -20,7 +20,7 @@ void SetError(std::string* error, std::string text) {
     }
 }
 
-const char* KindOf(mode_t mode) {
+const char* KindOfMode(mode_t mode) {
     if (S_ISDIR(mode)) {
         return "a folder";
     }
@@ -69,7 +69,8 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, size_t maxBytes
         return std::nullopt;
     }
     if (!S_ISREG(info.st_mode)) {
-        SetError(error, std::string("it is ") + KindOf(info.st_mode) + ", not a regular file");
+        SetError(error,
+                 std::string("it is ") + FileKindName(info.st_mode) + ", not a regular file");
         return std::nullopt;
     }
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -82,7 +83,8 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, size_t maxBytes
         return std::nullopt;
     }
     if (!S_ISREG(info.st_mode)) {
-        SetError(error, std::string("it is ") + KindOf(info.st_mode) + ", not a regular file");
+        SetError(error,
+                 std::string("it is ") + FileKindName(info.st_mode) + ", not a regular file");
         return std::nullopt;
     }
     const auto tooLarge = [&] {
@@ -169,6 +171,10 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
         ::fsync(dir.get());
     }
     return true;
+}
+
+const char* FileKindName(unsigned int mode) {
+    return KindOfMode(static_cast<mode_t>(mode));
 }
 
 }  // namespace quillow

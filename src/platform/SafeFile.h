@@ -28,6 +28,9 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& path,
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error = nullptr);
 
+// What a file that is not a regular one is, for messages: "a folder", "a FIFO", "a device"...
+const char* FileKindName(unsigned int mode);
+
 // Suffix of the temporary files WriteFileAtomically leaves behind only when killed mid-write.
 inline constexpr std::string_view kTemporarySuffix = ".tmp";
 

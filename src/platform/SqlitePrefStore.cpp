@@ -1,5 +1,7 @@
 #include "platform/SqlitePrefStore.h"
 
+#include "platform/SafeFile.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,25 +95,6 @@ SaveFailure Classify(int rc, int systemErrno) {
     }
 }
 
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return "a folder";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a FIFO";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    if (S_ISLNK(mode)) {
-        return "a link";
-    }
-    return "not a plain file";
-}
-
 std::string ColumnBytes(sqlite3_stmt* statement, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     int size = sqlite3_column_bytes(statement, column);
@@ -193,12 +176,12 @@ bool MoveAside(const fs::path& path, fs::path& backup, std::string& error) {
 std::string SpecialFileProblem(const fs::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        return path.string() + " is " + KindOf(info.st_mode) + ", not a regular file";
+        return path.string() + " is " + FileKindName(info.st_mode) + ", not a regular file";
     }
     for (const char* suffix : kSiblingSuffixes) {
         const fs::path sibling = SiblingOf(path, suffix);
         if (::lstat(sibling.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-            return sibling.string() + " is " + KindOf(info.st_mode) +
+            return sibling.string() + " is " + FileKindName(info.st_mode) +
                    ", not a regular file; move it away and start again";
         }
     }

@@ -345,6 +345,10 @@ TEST_F(DesktopHostTest, F11TogglesFullScreenAndMMutesWhileTheKeysStillReachTheGa
     EXPECT_EQ(SDL_GetWindowFlags(host->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
 
     EXPECT_FALSE(host->muted());
+    // The device opens on a helper thread, so the first frames never wait for it.
+    for (int waited = 0; !host->audio().deviceOpen() && waited < 500; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_TRUE(host->audio().deviceOpen()) << "the tests run with SDL's dummy audio device";
     EXPECT_FALSE(host->audio().devicePaused());
     press(SDLK_m);

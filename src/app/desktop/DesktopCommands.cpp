@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/DecimalText.h"
 #include "app/GameBinding.h"
 #include "app/ScriptError.h"
 #include "app/ScriptRunner.h"
@@ -20,28 +21,14 @@ namespace quillow {
 
 namespace {
 
-// TEXT as a whole number made of decimal digits only, when it fits an int.
-std::optional<int> Side(std::string_view text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    if (text.empty() || text.front() < '0' || text.front() > '9') {
-        return std::nullopt;
-    }
-    const auto parsed = std::from_chars(text.data(), end, value);
-    if (parsed.ec != std::errc() || parsed.ptr != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // Reads "WxH" with both sides between 16 and 8192 pixels.
 std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
     const size_t x = text.find('x');
     if (x == std::string::npos) {
         return std::nullopt;
     }
-    const auto w = Side(std::string_view(text).substr(0, x));
-    const auto h = Side(std::string_view(text).substr(x + 1));
+    const auto w = DecimalDigits<int>(std::string_view(text).substr(0, x));
+    const auto h = DecimalDigits<int>(std::string_view(text).substr(x + 1));
     if (!w || !h || *w < 16 || *h < 16 || *w > 8192 || *h > 8192) {
         return std::nullopt;
     }
@@ -124,15 +111,9 @@ int RunDesktopCommand(const DesktopCommand& command, int argc, char** argv) {
     (void)argc;
     (void)argv;
     const bool shot = command.kind == DesktopCommand::Kind::Shot;
-    if (const int status = LogToStandardError(command.logLevel, shot); status != 0) {
-        return status;
-    }
     std::filesystem::path assets;
-    try {
-        assets = GameDataDir();
-    } catch (const std::exception& e) {
-        std::cerr << "quillow: error: " << e.what() << '\n';
-        return 2;
+    if (const int status = StartGameCommand(command.logLevel, shot, assets); status != 0) {
+        return status;
     }
     if (shot) {
         return RunShot(assets, command.out, command.shot, command.size);

@@ -81,6 +81,16 @@ void DesktopAudio::SetDevicePaused(bool paused) {
     }
 }
 
+bool DesktopAudio::deviceOpen() const {
+    const std::lock_guard<std::mutex> lock(deviceMutex_);
+    return deviceOpen_;
+}
+
+bool DesktopAudio::devicePaused() const {
+    const std::lock_guard<std::mutex> lock(deviceMutex_);
+    return deviceOpen_ && device_.IsPaused();
+}
+
 void DesktopAudio::WaitUntilReady() {
     if (synth_.joinable()) {
         synth_.join();

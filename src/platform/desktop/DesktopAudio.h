@@ -36,8 +36,9 @@ class DesktopAudio : public AudioOutput {
     // Stops or restarts the device while the application is paused; a device still being opened
     // starts in that state.
     void SetDevicePaused(bool paused);
-    bool deviceOpen() const { return device_.IsOpen(); }
-    bool devicePaused() const { return device_.IsPaused(); }
+    // Whether the helper thread has opened the device, and whether it is stopped (tests).
+    bool deviceOpen() const;
+    bool devicePaused() const;
     // Starts a loop that waited for its clip; call once a frame.
     void Update();
     // Blocks until every clip has been synthesised and the device opened, or not (tests,
@@ -68,7 +69,7 @@ class DesktopAudio : public AudioOutput {
     std::thread opener_;
     // Guards the device's state between the opener and the game's thread; never held while the
     // device is being opened.
-    std::mutex deviceMutex_;
+    mutable std::mutex deviceMutex_;
     bool deviceOpen_ = false;
     bool devicePaused_ = false;
     std::atomic<bool> ready_{false};
