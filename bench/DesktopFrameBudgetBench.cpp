@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BenchScenes.h"
 #include "app/GameBinding.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"
@@ -38,17 +39,7 @@ void LoadBusyFarm(HeadlessHost& host, const GameBinding& game) {
     if (GameObject* panel = scene.Find("PanelOfflineEarnings")) {
         panel->SetActive(false);
     }
-    const GameObject* label = scene.FindTemplate("CoinUp");
-    for (int i = 0; label != nullptr && i < 20; ++i) {
-        GameObject* cell = scene.Find("Cell" + std::to_string((i * 37) % 100));
-        GameObject* copy =
-            host.engine().Instantiate(*label, cell != nullptr ? cell->parent() : nullptr,
-                                      cell != nullptr ? cell->position() : Vec2{});
-        if (auto* text = copy->GetComponentInChildren<Text>()) {
-            text->text = "+" + std::to_string(100 + i) + ".5";
-        }
-    }
-    host.Frame();
+    AddCoinLabels(host);
 }
 
 // The glow and softening that follow each HURRY! tap, left on for the whole measurement.

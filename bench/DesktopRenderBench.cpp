@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "BenchScenes.h"
 #include "app/GameBinding.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"
@@ -57,22 +58,6 @@ void LoadFullFarm(HeadlessHost& host, const GameBinding& game) {
     if (GameObject* panel = host.engine().scene()->Find("PanelOfflineEarnings")) {
         panel->SetActive(false);
     }
-}
-
-// Twenty coin labels over the field, as a fast swipe leaves them.
-void AddCoinLabels(HeadlessHost& host) {
-    Scene& scene = *host.engine().scene();
-    const GameObject* label = scene.FindTemplate("CoinUp");
-    for (int i = 0; label != nullptr && i < 20; ++i) {
-        GameObject* cell = scene.Find("Cell" + std::to_string((i * 37) % 100));
-        GameObject* copy =
-            host.engine().Instantiate(*label, cell != nullptr ? cell->parent() : nullptr,
-                                      cell != nullptr ? cell->position() : Vec2{});
-        if (auto* text = copy->GetComponentInChildren<Text>()) {
-            text->text = "+" + std::to_string(100 + i) + ".5";
-        }
-    }
-    host.Frame();
 }
 
 // One frame of the full farm drawn with the software renderer at 540 x 960 (the drawing alone:

@@ -11,29 +11,10 @@
 #include "config/ConfigHandler.h"
 #include "config/ConfigManager.h"
 #include "config/RemoteConfigLoader.h"
+#include "helpers/ScratchFolder.h"
 #include "helpers/WorldFixture.h"
 
 namespace quillow {
-
-// A fresh data folder, removed afterwards.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillow-config-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    std::filesystem::path path;
-};
 
 // The world scene on a host with a real data folder, so the configuration cache is written.
 class ConfigWorldFixture : public ::testing::Test {

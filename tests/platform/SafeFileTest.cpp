@@ -1,3 +1,4 @@
+#include "helpers/ScratchFolder.h"
 #include "platform/SafeFile.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +31,8 @@ void Put(const fs::path& path, const std::string& bytes) {
 
 class SafeFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quillow-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
+    ScratchFolder scratch_;
+    const fs::path dir_ = scratch_.path;
 };
 
 TEST_F(SafeFileTest, OnlyARegularFileWithinTheCapIsRead) {

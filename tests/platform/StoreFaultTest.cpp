@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "helpers/ScratchDisk.h"
+#include "helpers/ScratchFolder.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
 #include "platform/SqlitePrefStore.h"
@@ -76,17 +77,8 @@ class OtherProgramLock {
 
 class StoreFaultTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quillow-faults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    fs::path dir_;
+    ScratchFolder scratch_;
+    const fs::path dir_ = scratch_.path;
 };
 
 std::vector<std::string> NoticesOnScreen(Engine& engine) {
