@@ -3,15 +3,7 @@
 #include <curl/curl.h>
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
-#include <cmath>
-#include <fstream>
 #include <mutex>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
-#include "platform/JsonDepth.h"
-#include "platform/SafeFile.h"
 
 namespace quillow {
 
@@ -24,38 +16,8 @@ void GlobalInit() {
 
 }  // namespace
 
-std::optional<std::string> CurlRemoteConfig::LoadSettings(const std::filesystem::path& assetsDir,
-                                                          Settings* settings) {
-    const auto file = assetsDir / "scenes" / "config.json";
-    std::string error;
-    const auto text = ReadRegularFile(file, kMaxReadBytes, &error);
-    if (!text) {
-        return "remote configuration settings: cannot read " + file.string() + ": " + error;
-    }
-    if (JsonNestsTooDeep(*text)) {
-        return "remote configuration settings: " + file.string() + " nests deeper than " +
-               std::to_string(kMaxJsonDepth) + " levels";
-    }
-    const auto root = nlohmann::json::parse(*text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        return "remote configuration settings: " + file.string() + " is not a JSON object";
-    }
-    const auto url =
-        root.value(nlohmann::json::json_pointer("/remote/url/value"), nlohmann::json());
-    const auto timeout =
-        root.value(nlohmann::json::json_pointer("/remote/timeoutSeconds/value"), nlohmann::json());
-    if (!url.is_string() || !timeout.is_number() || !(timeout.get<double>() > 0.0)) {
-        return "remote configuration settings: " + file.string() +
-               " needs /remote/url (text) and /remote/timeoutSeconds (seconds above 0)";
-    }
-    settings->url = url.get<std::string>();
-    settings->timeoutSeconds = timeout.get<double>();
-    return std::nullopt;
-}
-
 CurlRemoteConfig::CurlRemoteConfig(std::string url, double timeoutSeconds)
-    : url_(std::move(url)),
-      timeoutMs_(static_cast<long>(std::clamp(timeoutSeconds, 0.5, 120.0) * 1000.0)) {
+    : url_(std::move(url)), timeoutMs_(RemoteConfigTimeoutMs(timeoutSeconds)) {
     GlobalInit();
 }
 
@@ -86,11 +48,7 @@ void CurlRemoteConfig::Finish(RemoteFetch outcome) {
         curl_easy_cleanup(static_cast<CURL*>(easy_));
         easy_ = nullptr;
     }
-    if (outcome.ok) {
-        spdlog::info("remote configuration: {} bytes from {}", outcome.document.size(), url_);
-    } else {
-        spdlog::info("remote configuration: nothing from {}: {}", url_, outcome.error);
-    }
+    LogRemoteConfigOutcome(url_, outcome);
     outcome_ = std::move(outcome);
 }
 
@@ -102,10 +60,9 @@ void CurlRemoteConfig::Start() {
     body_.clear();
     tooLarge_ = false;
     errorBuffer_[0] = '\0';
-    if (url_.rfind("https://", 0) != 0) {
+    if (auto refusal = RemoteConfigRefusal(url_)) {
         RemoteFetch refused;
-        refused.error = url_.empty() ? "no configuration address is set"
-                                     : "only https:// addresses are fetched, not \"" + url_ + "\"";
+        refused.error = std::move(*refusal);
         Finish(std::move(refused));
         return;
     }
@@ -165,8 +122,7 @@ std::optional<RemoteFetch> CurlRemoteConfig::Take() {
                 outcome.ok = true;
                 outcome.document = std::move(body_);
             } else if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
-                outcome.error =
-                    "the document is larger than " + std::to_string(kMaxBytes) + " bytes";
+                outcome.error = RemoteConfigTooLarge();
             } else {
                 outcome.error = errorBuffer_[0] != '\0' ? std::string(errorBuffer_)
                                                         : std::string(curl_easy_strerror(code));

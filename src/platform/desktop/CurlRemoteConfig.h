@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/RemoteConfigSource.h"
 #include "platform/Services.h"
 
 namespace quillow {
@@ -14,16 +15,13 @@ namespace quillow {
 // after `timeoutSeconds`, and a body larger than kMaxBytes is refused.
 class CurlRemoteConfig : public RemoteConfigFetcher {
   public:
-    struct Settings {
-        std::string url;
-        double timeoutSeconds = 8.0;
-    };
-    // Reads the address and time limit from the game data's scenes/config.json; an error text
-    // when the file or a value is missing or wrong.
+    using Settings = RemoteConfigSettings;
     static std::optional<std::string> LoadSettings(const std::filesystem::path& assetsDir,
-                                                   Settings* settings);
+                                                   Settings* settings) {
+        return LoadRemoteConfigSettings(assetsDir, settings);
+    }
 
-    static constexpr size_t kMaxBytes = 256 * 1024;
+    static constexpr size_t kMaxBytes = kRemoteConfigMaxBytes;
 
     CurlRemoteConfig(std::string url, double timeoutSeconds);
     ~CurlRemoteConfig() override;

@@ -1,163 +1,21 @@
 #include "platform/desktop/DesktopServices.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <spdlog/spdlog.h>
-#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <optional>
 
-#include "platform/JsonDepth.h"
+#include "platform/Addresses.h"
 
 extern char** environ;
 
 namespace quillow {
-
-void EventLogFile::Append(const std::string& service, const std::string& line) {
-    auto path = files_.Resolve("analytics.log");
-    // Never through a link planted under the name, and never into a FIFO (which would block
-    // until someone read it).
-    const int fd =
-        path ? ::open(path->c_str(),
-                      O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644)
-             : -1;
-    struct stat info {};
-    bool ok = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        const std::string text = clock_.Now().ToIsoLocal() + ' ' + service + ' ' + line + '\n';
-        size_t done = 0;
-        while (ok && done < text.size()) {
-            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            ok = n > 0;
-            done += ok ? static_cast<size_t>(n) : 0;
-        }
-    }
-    if (fd >= 0) {
-        ok = ::close(fd) == 0 && ok;
-    }
-    if (!ok && !warned_) {
-        warned_ = true;
-        spdlog::warn("cannot append to the analytics log in {}", files_.root().string());
-    }
-}
-
-void LogSocialAnalytics::Initialize(std::function<void()> onInitialized) {
-    log_.Append("social", "initialize");
-    initialized_ = true;
-    if (onInitialized) {
-        onInitialized();
-    }
-}
-
-std::string LogAttributionAnalytics::Masked(const std::string& secret) {
-    constexpr size_t kShown = 4;
-    if (secret.size() <= 2 * kShown) {
-        return std::string(secret.size(), '*');
-    }
-    return std::string(secret.size() - kShown, '*') + secret.substr(secret.size() - kShown);
-}
-
-void LogAttributionAnalytics::SetDeveloperKey(const std::string& devKey) {
-    log_.Append("attribution", "developer key " + Masked(devKey));
-}
-
-void LogAttributionAnalytics::SetAppId(const std::string& appId) {
-    log_.Append("attribution", "application " + appId);
-}
-
-void LogAttributionAnalytics::Initialize(const std::string& devKey,
-                                         const std::string& callbackReceiver) {
-    log_.Append("attribution", "initialize " + Masked(devKey) + " " + callbackReceiver);
-}
-
-ReminderFile::ReminderFile(const DataFolder& files, const Clock& clock)
-    : files_(files), clock_(clock) {
-    // Reminders written by an earlier run stay listed until the game cancels them.
-    auto bytes = files_.Read(kFileName);
-    if (!bytes) {
-        return;
-    }
-    if (JsonNestsTooDeep(*bytes)) {
-        spdlog::warn(
-            "ignoring a damaged {} (it nests deeper than {} levels); it is replaced at "
-            "the next change",
-            kFileName, kMaxJsonDepth);
-        return;
-    }
-    try {
-        const auto doc = nlohmann::json::parse(*bytes);
-        for (const auto& item : doc.at("reminders")) {
-            Reminder r;
-            r.due = item.value("due", "");
-            r.delaySeconds = item.value("delaySeconds", 0.0);
-            r.title = item.value("title", "");
-            r.body = item.value("body", "");
-            r.icon = item.value("icon", "");
-            r.smallIcon = item.value("smallIcon", "");
-            const auto tint = item.value("tint", std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f});
-            if (tint.size() == 4) {
-                r.tint = {tint[0], tint[1], tint[2], tint[3]};
-            }
-            reminders_.push_back(std::move(r));
-        }
-    } catch (const std::exception& e) {
-        spdlog::warn("ignoring a damaged {} ({}); it is replaced at the next change", kFileName,
-                     e.what());
-        reminders_.clear();
-    }
-}
-
-void ReminderFile::CancelAll() {
-    if (reminders_.empty() && !files_.Exists(kFileName)) {
-        return;
-    }
-    reminders_.clear();
-    spdlog::info("reminders cancelled");
-    Save();
-}
-
-void ReminderFile::Schedule(double delaySeconds, const std::string& title, const std::string& body,
-                            const std::string& icon, const std::string& smallIcon, Color tint) {
-    Reminder r;
-    r.due = clock_.Now().AddSeconds(delaySeconds).ToIsoLocal();
-    r.delaySeconds = delaySeconds;
-    r.title = title;
-    r.body = body;
-    r.icon = icon;
-    r.smallIcon = smallIcon;
-    r.tint = tint;
-    spdlog::info("reminder at {}: {} - {}", r.due, title, body);
-    reminders_.push_back(std::move(r));
-    Save();
-}
-
-void ReminderFile::Save() const {
-    nlohmann::json list = nlohmann::json::array();
-    for (const auto& r : reminders_) {
-        list.push_back({{"due", r.due},
-                        {"delaySeconds", r.delaySeconds},
-                        {"title", r.title},
-                        {"body", r.body},
-                        {"icon", r.icon},
-                        {"smallIcon", r.smallIcon},
-                        {"tint", {r.tint.r, r.tint.g, r.tint.b, r.tint.a}}});
-    }
-    const nlohmann::json doc = {{"reminders", list}};
-    files_.Write(kFileName, doc.dump(2) + "\n");
-}
 
 bool SdlClipboard::SetText(const std::string& text) {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0;
@@ -201,8 +59,7 @@ XdgUrlOpener::~XdgUrlOpener() {
 }
 
 bool XdgUrlOpener::Allowed(const std::string& url) {
-    auto starts = [&](const char* prefix) { return url.rfind(prefix, 0) == 0; };
-    return starts("mailto:") || starts("https://") || starts("http://");
+    return OpenableAddress(url);
 }
 
 bool XdgUrlOpener::OpenFile(const std::filesystem::path& file) {
@@ -241,35 +98,8 @@ bool XdgUrlOpener::Spawn(const std::string& what) {
     return true;
 }
 
-namespace {
-
-// Letters, digits and . _ : - only, and at least one: nothing that could change the address.
-bool PlainStoreTerm(const std::string& term) {
-    return !term.empty() && std::all_of(term.begin(), term.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_' ||
-               c == ':' || c == '-';
-    });
-}
-
-}  // namespace
-
 std::string DesktopAppStore::WebPage(const std::string& address) {
-    const auto after = [&address](const std::string& prefix) -> std::optional<std::string> {
-        if (address.rfind(prefix, 0) != 0) {
-            return std::nullopt;
-        }
-        return address.substr(prefix.size());
-    };
-    if (const auto id = after("market://details?id=")) {
-        return PlainStoreTerm(*id) ? "https://play.google.com/store/apps/details?id=" + *id : "";
-    }
-    if (const auto terms = after("market://search?q=")) {
-        return PlainStoreTerm(*terms) ? "https://play.google.com/store/search?q=" + *terms : "";
-    }
-    if (after("https://") || after("http://")) {
-        return address;
-    }
-    return {};
+    return StoreWebPage(address);
 }
 
 bool DesktopAppStore::OpenPage(const std::string& address) {

@@ -9,94 +9,16 @@
 
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
+#include "platform/EventLog.h"
+#include "platform/ReminderFile.h"
 #include "platform/Services.h"
 
 struct SDL_Window;
 
 namespace quillow {
 
-// Desktop versions of the platform services, doing as much of the job as a desktop can.
-
-// Appends one line per event to <data folder>/analytics.log: local time, service, event.
-class EventLogFile {
-  public:
-    EventLogFile(const DataFolder& files, const Clock& clock) : files_(files), clock_(clock) {}
-    void Append(const std::string& service, const std::string& line);
-
-  private:
-    const DataFolder& files_;
-    const Clock& clock_;
-    bool warned_ = false;
-};
-
-class LogEngineAnalytics : public EngineAnalytics {
-  public:
-    explicit LogEngineAnalytics(EventLogFile& log) : log_(log) {}
-    void Initialize() override { log_.Append("engine", "initialize"); }
-    void LogEvent(const std::string& name) override { log_.Append("engine", name); }
-    // Every line is written as it comes, so nothing is ever queued.
-    void Flush() override {}
-
-  private:
-    EventLogFile& log_;
-};
-
-// Initializes at once.
-class LogSocialAnalytics : public SocialAnalyticsService {
-  public:
-    explicit LogSocialAnalytics(EventLogFile& log) : log_(log) {}
-    bool IsInitialized() const override { return initialized_; }
-    void Initialize(std::function<void()> onInitialized) override;
-    void Activate() override { log_.Append("social", "activate"); }
-    void LogEvent(const std::string& name) override { log_.Append("social", name); }
-
-  private:
-    EventLogFile& log_;
-    bool initialized_ = false;
-};
-
-// The developer key is a secret: the log shows it masked.
-class LogAttributionAnalytics : public AttributionAnalyticsService {
-  public:
-    explicit LogAttributionAnalytics(EventLogFile& log) : log_(log) {}
-    void SetDeveloperKey(const std::string& devKey) override;
-    void SetAppId(const std::string& appId) override;
-    void Initialize(const std::string& devKey, const std::string& callbackReceiver) override;
-    // All but the last four characters as "*"; a key of eight or fewer is wholly hidden.
-    static std::string Masked(const std::string& secret);
-
-  private:
-    EventLogFile& log_;
-};
-
-// Keeps the reminder schedule in <data folder>/reminders.json (each entry with the local time it
-// is due), rewriting the file atomically at every change, and logs each reminder. A desktop has
-// no notification centre we can rely on, so nothing pops up.
-class ReminderFile : public Notifications {
-  public:
-    struct Reminder {
-        std::string due;  // local time, "YYYY-MM-DDTHH:MM:SS"
-        double delaySeconds = 0.0;
-        std::string title;
-        std::string body;
-        std::string icon;
-        std::string smallIcon;
-        Color tint;
-    };
-    static constexpr const char* kFileName = "reminders.json";
-
-    ReminderFile(const DataFolder& files, const Clock& clock);
-    void CancelAll() override;
-    void Schedule(double delaySeconds, const std::string& title, const std::string& body,
-                  const std::string& icon, const std::string& smallIcon, Color tint) override;
-    const std::vector<Reminder>& reminders() const { return reminders_; }
-
-  private:
-    void Save() const;
-    const DataFolder& files_;
-    const Clock& clock_;
-    std::vector<Reminder> reminders_;
-};
+// Desktop versions of the platform services, doing as much of the job as a desktop can; the
+// analytics log and the reminder schedule are shared with the other back ends.
 
 class LogHaptics : public Haptics {
   public:
