@@ -24,23 +24,24 @@ void RunAtIdlePriority() {
 
 }  // namespace
 
-DesktopAudio::DesktopAudio() : mixer_(44100), device_(mixer_) {
+DesktopAudio::DesktopAudio() : MixerOutput(44100), device_(mixer()) {
     synth_ = std::thread([this] {
         RunAtIdlePriority();
-        const SoundSynth synth(mixer_.SampleRate(), &stopping_);
+        Mixer& mixer = this->mixer();
+        const SoundSynth synth(mixer.SampleRate(), &stopping_);
         for (std::string_view name : SoundSynth::ClipNames()) {
             std::vector<float> samples = synth.Render(name);
             if (stopping_.load()) {
                 return;
             }
-            mixer_.AddClip(name, std::move(samples));
+            mixer.AddClip(name, std::move(samples));
         }
         std::vector<float> music = synth.RenderMusic();
         if (stopping_.load()) {
             return;
         }
-        mixer_.AddClip(kMusicClip, std::move(music));
-        ready_.store(true);
+        mixer.AddClip(kMusicClip, std::move(music));
+        SetReady();
     });
 }
 
@@ -99,61 +100,6 @@ void DesktopAudio::WaitUntilReady() {
         opener_.join();
     }
     Update();
-}
-
-void DesktopAudio::Update() {
-    if (pendingLoop_ && ready_.load()) {
-        Loop loop = std::move(*pendingLoop_);
-        pendingLoop_.reset();
-        PlayLoop(loop.source, loop.clip, loop.volume);
-    }
-}
-
-void DesktopAudio::PlayOneShot(int source, const std::string& clip, float volume) {
-    if (!mixer_.Play(clip, volume, source) && ready_.load() && warned_.insert(clip).second) {
-        spdlog::warn("no sound clip named \"{}\"", clip);
-    }
-}
-
-void DesktopAudio::PlayLoop(int source, const std::string& clip, float volume) {
-    if (mixer_.ClipId(clip) < 0) {
-        if (!ready_.load()) {
-            pendingLoop_ = Loop{source, clip, volume};
-        } else if (warned_.insert(clip).second) {
-            spdlog::warn("no sound clip named \"{}\"", clip);
-        }
-        return;
-    }
-    pendingLoop_.reset();
-    musicSource_ = source;
-    mixer_.PlayMusic(clip, volume, source);
-}
-
-void DesktopAudio::StopSource(int source) {
-    if (pendingLoop_ && pendingLoop_->source == source) {
-        pendingLoop_.reset();
-    }
-    mixer_.StopSource(source);
-    if (musicSource_ == source) {
-        mixer_.StopMusic();
-        musicSource_.reset();
-    }
-}
-
-void DesktopAudio::SetVolume(int source, float volume) {
-    mixer_.SetSourceVolume(source, volume);
-}
-
-void DesktopAudio::SetMute(int source, bool mute) {
-    mixer_.SetSourceMute(source, mute);
-}
-
-void DesktopAudio::Pause(int source) {
-    mixer_.PauseSource(source);
-}
-
-void DesktopAudio::Resume(int source) {
-    mixer_.ResumeSource(source);
 }
 
 }  // namespace quillow
