@@ -120,3 +120,4 @@ add_custom_target(quillow_site ALL
   COMMENT "Putting the page together in ${QUILLOW_SITE}"
   VERBATIM)
 add_dependencies(quillow_site quillow_web)
+include(src/platform/web/synth/synth.cmake)

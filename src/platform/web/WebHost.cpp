@@ -68,6 +68,11 @@ std::optional<std::string> WebHost::Open() {
     platform_.deviceInfo = &deviceInfo_;
     platform_.screenCapture = &screenCapture_;
     platform_.remoteConfig = &remoteConfig_;
+    services_ = std::make_unique<WebServices>(*files_, clock_);
+    if (auto error = services_->Open(options_.assetsDir)) {
+        return *error;
+    }
+    services_->Wire(platform_);
     engine_ = std::make_unique<Engine>(platform_);
     engineAnalytics_.Initialize();
     return std::nullopt;
@@ -98,6 +103,7 @@ void WebHost::Frame() {
     const float dt =
         lastFrameAt_ < 0.0 ? 1.0f / 60.0f : static_cast<float>((start - lastFrameAt_) / 1000.0);
     lastFrameAt_ = start;
+    services_->Update();
     engine_->Frame(std::clamp(dt, 0.0f, kMaxFrameSeconds));
     quillow_page_clear(0.17f, 0.29f, 0.18f);
     const double end = emscripten_get_now();
@@ -137,6 +143,7 @@ void WebHost::SetPaused(bool paused) {
         return;
     }
     paused_ = paused;
+    services_->SetPaused(paused);
     engine_->ApplicationPause(paused);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Random.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/headless/FakeServices.h"
+#include "platform/web/WebServices.h"
 
 namespace quillow {
 
@@ -97,6 +98,7 @@ class WebHost {
     FakeDeviceInfo deviceInfo_;
     FakeScreenCapture screenCapture_;
     FakeRemoteConfig remoteConfig_;
+    std::unique_ptr<WebServices> services_;
     Platform platform_;
     std::unique_ptr<Engine> engine_;
 
