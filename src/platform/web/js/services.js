@@ -65,7 +65,26 @@ mergeInto(LibraryManager.library, {
         });
         return true;
       }
-      return false;
+      // Outside a secure context (a plain http:// host) only the older copy command is there.
+      var box = document.createElement('textarea');
+      box.value = text;
+      box.setAttribute('readonly', '');
+      box.style.position = 'fixed';
+      box.style.opacity = '0';
+      document.body.appendChild(box);
+      box.select();
+      var copied = false;
+      try {
+        copied = document.execCommand('copy');
+      } catch (error) {
+        copied = false;
+      }
+      document.body.removeChild(box);
+      var canvas = Module.canvas;
+      if (canvas) {
+        canvas.focus();
+      }
+      return copied;
     },
   },
 

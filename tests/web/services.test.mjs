@@ -1,0 +1,130 @@
+// The page's sound and services in headless Chromium: no sound before the player touches the
+// page, sound after a click, silence while the page is hidden (another tab in front) or muted
+// with M, and a configuration fetch of an http:// address refused without a request.
+//
+// The built site is $QUILLOW_WEB_SITE (build/web/site by default); tests/web/run.sh builds it.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
+import { fileURLToPath } from "node:url";
+
+import { Chromium, findChromium } from "./driver/chromium.mjs";
+import { serveFolder } from "./driver/serve.mjs";
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const site = process.env.QUILLOW_WEB_SITE ?? path.join(repo, "build/web/site");
+const shots = process.env.QUILLOW_WEB_SHOTS ?? path.join(repo, "build/web/shots");
+const chromium = findChromium();
+
+const skip =
+    chromium === null
+        ? "Chromium is not installed (bash scripts/deps.sh installs Debian's chromium package)"
+        : !fs.existsSync(path.join(site, "index.html"))
+          ? `no built site at ${site} (tests/web/run.sh builds it)`
+          : false;
+
+describe("the page's sound and services", { skip }, () => {
+    let server;
+    let browser;
+    let page;
+
+    const audio = () => page.evaluate("window.quillowServices.audio()");
+    // How many frames the page mixes over a stretch of its own time.
+    const mixedDuring = async (ms) => {
+        const before = (await audio()).framesMixed;
+        await sleep(ms);
+        return (await audio()).framesMixed - before;
+    };
+    const state = (wanted, what) =>
+        page.waitFor(`window.quillowServices.audio().state === ${JSON.stringify(wanted)}`, {
+            timeoutMs: 5000,
+            what,
+        });
+
+    before(async () => {
+        fs.mkdirSync(shots, { recursive: true });
+        server = await serveFolder(site);
+        browser = await Chromium.launch({
+            executable: chromium,
+            logFile: path.join(shots, "chromium-services.log"),
+        });
+        page = browser.page;
+        await page.navigate(server.url);
+        await page.waitFor("window.quillowTest && window.quillowTest.stats().frames > 0", {
+            timeoutMs: 30000,
+            what: "the first frame",
+        });
+    });
+    after(async () => {
+        await browser?.close();
+        await server?.close();
+    });
+
+    test("the clips are made without a gesture, and nothing sounds before one", async () => {
+        const ready = await page.waitFor(
+            "window.quillowServices.audio().ready && window.quillowServices.audio()",
+            { timeoutMs: 15000, what: "every clip synthesised" },
+        );
+        assert.equal(ready.clips, 18, "17 effects and the music");
+        assert.equal(ready.state, "none", "no audio context before the player touches the page");
+        assert.equal(ready.framesMixed, 0);
+    });
+
+    test("a click starts the sound, and the game is heard", async () => {
+        await page.click({ x: 30, y: 300 });
+        await state("running", "the audio context running after a click");
+        assert.ok((await mixedDuring(500)) > 0, "the mixer is pulled once the context runs");
+        await page.waitFor("window.quillowServices.audio().peak > 0.001", {
+            timeoutMs: 5000,
+            what: "something louder than silence",
+        });
+    });
+
+    test("a hidden page is suspended and silent, and sounds again when shown", async () => {
+        const { targetInfos } = await browser.cdp.send("Target.getTargets");
+        const game = targetInfos.find((t) => t.type === "page");
+        const other = await browser.cdp.send("Target.createTarget", { url: "about:blank" });
+        try {
+            await page.waitFor("document.hidden", { timeoutMs: 5000, what: "the game's tab hidden" });
+            await state("suspended", "the audio context suspended while hidden");
+            assert.equal(await mixedDuring(500), 0, "nothing is mixed while hidden");
+            assert.equal((await audio()).paused, true);
+        } finally {
+            await browser.cdp.send("Target.activateTarget", { targetId: game.targetId });
+            await browser.cdp.send("Target.closeTarget", { targetId: other.targetId });
+        }
+        await page.waitFor("!document.hidden", { timeoutMs: 5000, what: "the game's tab shown" });
+        await state("running", "the audio context running again once shown");
+        assert.ok((await mixedDuring(500)) > 0);
+    });
+
+    test("M mutes the sound for the run and M again brings it back", async () => {
+        await page.key("m");
+        await state("suspended", "the audio context suspended by M");
+        assert.equal((await audio()).muted, true);
+        assert.equal(await mixedDuring(400), 0);
+        await page.key("m");
+        await state("running", "the audio context running after M again");
+    });
+
+    test("a configuration fetch of an http:// address is refused before any request", async () => {
+        const address = `${server.url}refused-config.json`;
+        const outcome = await page.evaluate(
+            `window.quillowServices.fetchConfig(${JSON.stringify(address)})`,
+        );
+        assert.equal(outcome.ok, false);
+        assert.match(outcome.error, /only https:\/\/ addresses are fetched/);
+        assert.ok(outcome.error.includes(address), outcome.error);
+        assert.equal(
+            server.requests.filter((r) => r.path.includes("refused-config")).length,
+            0,
+            "no request reached the server",
+        );
+        assert.ok(
+            page.console.some((line) => line.includes(`not fetching "${address}"`)),
+            `a log line names the refused address${page.diagnostics()}`,
+        );
+    });
+});
