@@ -80,6 +80,7 @@ describe("the page's sound and services", { skip }, () => {
             timeoutMs: 5000,
             what: "something louder than silence",
         });
+        console.log(`# mixing one block of sound takes ${(await audio()).blockMs.toFixed(3)} ms`);
     });
 
     test("a hidden page is suspended and silent, and sounds again when shown", async () => {
@@ -107,6 +108,28 @@ describe("the page's sound and services", { skip }, () => {
         assert.equal(await mixedDuring(400), 0);
         await page.key("m");
         await state("running", "the audio context running after M again");
+    });
+
+    test("without workers the clips are made between frames and the game goes on", async () => {
+        await page.send("Page.addScriptToEvaluateOnNewDocument", { source: "window.Worker = undefined;" });
+        await page.reload();
+        await page.waitFor("window.quillowTest && window.quillowTest.stats().frames > 0", {
+            timeoutMs: 30000,
+            what: "the first frame without workers",
+        });
+        const ready = await page.waitFor(
+            "window.quillowServices.audio().ready && window.quillowServices.audio()",
+            { timeoutMs: 20000, what: "every clip synthesised on the page's thread" },
+        );
+        assert.equal(ready.clips, 18);
+        assert.ok(
+            page.console.some((line) => line.includes("no worker to synthesise the clips")),
+            `the fallback is logged${page.diagnostics()}`,
+        );
+        const frames = (await page.evaluate("window.quillowTest.stats()")).frames;
+        await page.waitFor(`window.quillowTest.stats().frames > ${frames + 10}`, {
+            what: "frames going on after the synthesis",
+        });
     });
 
     test("a configuration fetch of an http:// address is refused before any request", async () => {

@@ -12,6 +12,7 @@ mergeInto(LibraryManager.library, {
     muted: false,
     framesMixed: 0,
     peak: 0,
+    blockMs: 0,
     failure: '',
     // The resampler's mixed frames not yet passed (stereo, starting with one of silence), and
     // where the next output frame lies after the first of them.
@@ -74,6 +75,12 @@ mergeInto(LibraryManager.library, {
       QuillowAudio.node = node;
     },
     process: function (event) {
+      var started = performance.now();
+      QuillowAudio.fill(event);
+      // The work of one block on the page's thread, averaged over the last 32 or so.
+      QuillowAudio.blockMs += (performance.now() - started - QuillowAudio.blockMs) / 32;
+    },
+    fill: function (event) {
       var left = event.outputBuffer.getChannelData(0);
       var right = event.outputBuffer.getChannelData(1);
       var frames = left.length;
@@ -141,6 +148,7 @@ mergeInto(LibraryManager.library, {
         sampleRate: QuillowAudio.context ? QuillowAudio.context.sampleRate : 0,
         framesMixed: QuillowAudio.framesMixed,
         peak: QuillowAudio.peak,
+        blockMs: QuillowAudio.blockMs,
         clips: Math.abs(clips),
         ready: clips > 0,
         paused: QuillowAudio.paused,
