@@ -93,6 +93,11 @@ mergeInto(LibraryManager.library, {
       var i;
       if (step === 1) {
         var at = Module['_quillow_audio_mix'](frames) >> 2;
+        if (at === 0) {
+          left.fill(0);
+          right.fill(0);
+          return;
+        }
         // Read after the call: mixing may have grown the memory and replaced the view.
         var heap = HEAPF32;
         for (i = 0; i < frames; ++i) {
@@ -115,6 +120,11 @@ mergeInto(LibraryManager.library, {
         if (QuillowAudio.queued < needed) {
           var more = needed - QuillowAudio.queued;
           var from = Module['_quillow_audio_mix'](more) >> 2;
+          if (from === 0) {
+            left.fill(0);
+            right.fill(0);
+            return;
+          }
           queue.set(HEAPF32.subarray(from, from + 2 * more), 2 * QuillowAudio.queued);
           QuillowAudio.queued = needed;
         }
@@ -214,6 +224,9 @@ mergeInto(LibraryManager.library, {
       var message = event.data;
       if (message.samples) {
         var at = Module['_quillow_audio_stage'](message.samples.length) >> 2;
+        if (at === 0) {
+          return;  // the game's sound is gone; nothing to write into
+        }
         HEAPF32.set(message.samples, at);
         Module['ccall']('quillow_audio_add_staged', null, ['string'], [message.name]);
       } else if (message.done) {

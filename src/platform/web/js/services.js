@@ -173,9 +173,24 @@ mergeInto(LibraryManager.library, {
     if (title) {
       data.title = title;
     }
+    // Without a share sheet, or when the browser refuses it (not the player closing it), the
+    // picture is downloaded and the message copied.
+    var handOver = function () {
+      var copied = QuillowServices.copy(title ? title + '\n' + message : message);
+      if (picture) {
+        QuillowServices.download(picture, fileName);
+        return 3;
+      }
+      return copied ? 4 : 0;
+    };
     var shared = function (how) {
       navigator.share(data).catch(function (error) {
-        console.info('quillow: the share sheet closed: ' + error);
+        if (error && error.name === 'AbortError') {
+          console.info('quillow: the share sheet was closed');
+        } else {
+          console.warn('quillow: the share sheet refused (' + error + '); handing over instead');
+          handOver();
+        }
       });
       return how;
     };
@@ -190,12 +205,7 @@ mergeInto(LibraryManager.library, {
         return shared(2);
       }
     }
-    var copied = QuillowServices.copy(title ? title + '\n' + message : message);
-    if (picture) {
-      QuillowServices.download(picture, fileName);
-      return 3;
-    }
-    return copied ? 4 : 0;
+    return handOver();
   },
 
   quillow_vibrate: function (ms) {
