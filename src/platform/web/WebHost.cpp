@@ -102,10 +102,10 @@ void WebHost::Frame() {
         lastFrameAt_ = -1.0;
         return;
     }
+    services_->Update();
     const float dt =
         lastFrameAt_ < 0.0 ? 1.0f / 60.0f : static_cast<float>((start - lastFrameAt_) / 1000.0);
     lastFrameAt_ = start;
-    services_->Update();
     engine_->Frame(std::clamp(dt, 0.0f, kMaxFrameSeconds));
     quillow_page_clear(0.17f, 0.29f, 0.18f);
     const double end = emscripten_get_now();
