@@ -1,10 +1,17 @@
 // The page's sound and services in headless Chromium: no sound before the player touches the
 // page, sound after a click, silence while the page is hidden (another tab in front) or muted
-// with M, and a configuration fetch of an http:// address refused without a request.
+// with M, and the configuration fetch: an http:// address refused without a request, and against
+// a local https server (a certificate made here, which the browser is told to accept) a document
+// read, one over the size cap refused, a silent server ended by the time limit and a redirect to
+// http:// refused.
 //
 // The built site is $QUILLOW_WEB_SITE (build/web/site by default); tests/web/run.sh builds it.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
+import https from "node:https";
+import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -17,6 +24,43 @@ const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..")
 const site = process.env.QUILLOW_WEB_SITE ?? path.join(repo, "build/web/site");
 const shots = process.env.QUILLOW_WEB_SHOTS ?? path.join(repo, "build/web/shots");
 const chromium = findChromium();
+
+// A https server on 127.0.0.1 with a certificate of its own, made with openssl; null without it.
+function startHttpsServer(routes) {
+    let folder;
+    try {
+        folder = fs.mkdtempSync(path.join(os.tmpdir(), "quillow-https-"));
+        execFileSync("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+            "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+            "-keyout", path.join(folder, "key.pem"), "-out", path.join(folder, "cert.pem")],
+            { stdio: "ignore" });
+    } catch {
+        return null;
+    }
+    const server = https.createServer(
+        { key: fs.readFileSync(path.join(folder, "key.pem")), cert: fs.readFileSync(path.join(folder, "cert.pem")) },
+        (request, response) => {
+            const route = routes[request.url.split("?")[0]];
+            if (route === undefined) {
+                response.writeHead(404, { "Access-Control-Allow-Origin": "*" }).end();
+                return;
+            }
+            route(request, response);
+        },
+    );
+    fs.rmSync(folder, { recursive: true, force: true });
+    return new Promise((resolve) => {
+        server.listen(0, "127.0.0.1", () => {
+            resolve({
+                url: `https://127.0.0.1:${server.address().port}/`,
+                close: () => new Promise((done) => {
+                    server.closeAllConnections();
+                    server.close(() => done());
+                }),
+            });
+        });
+    });
+}
 
 const skip =
     chromium === null
@@ -130,6 +174,62 @@ describe("the page's sound and services", { skip }, () => {
         await page.waitFor(`window.quillowTest.stats().frames > ${frames + 10}`, {
             what: "frames going on after the synthesis",
         });
+    });
+
+    test("over https a document is read, and too large, too slow or redirected to http:// is not", async (t) => {
+        const kCap = 256 * 1024;
+        const document = JSON.stringify({ DefaultValues: { interstitials_frequency: 200 } });
+        const cors = { "Access-Control-Allow-Origin": "*" };
+        // The http:// end of the redirect answers any page, so only the game's own check stops it.
+        const plainServer = http.createServer((q, r) => r.writeHead(200, cors).end(document));
+        await new Promise((done) => plainServer.listen(0, "127.0.0.1", done));
+        const plain = { url: `http://127.0.0.1:${plainServer.address().port}/` };
+        t.after(() => new Promise((done) => {
+            plainServer.closeAllConnections();
+            plainServer.close(() => done());
+        }));
+        const secure = await startHttpsServer({
+            "/config.json": (q, r) => r.writeHead(200, { ...cors, "Content-Type": "application/json" }).end(document),
+            "/at-cap.json": (q, r) => r.writeHead(200, cors).end(" ".repeat(kCap)),
+            // No length given: the page must stop reading at the cap.
+            "/endless.json": (q, r) => {
+                r.writeHead(200, cors);
+                const piece = "x".repeat(64 * 1024);
+                const more = () => {
+                    if (!r.destroyed) {
+                        r.write(piece, () => setTimeout(more, 5));
+                    }
+                };
+                more();
+            },
+            "/silent.json": () => {},
+            "/to-http.json": (q, r) => r.writeHead(302, { ...cors, Location: `${plain.url}config.json` }).end(),
+        });
+        if (secure === null) {
+            t.skip("openssl is not installed, so no certificate for a local https server");
+            return;
+        }
+        await browser.cdp.send("Security.setIgnoreCertificateErrors", { ignore: true });
+        const fetchConfig = (name, timeoutSeconds = 0) =>
+            page.evaluate(`window.quillowServices.fetchConfig(${JSON.stringify(secure.url + name)}, ${timeoutSeconds})`);
+        try {
+            assert.deepEqual(await fetchConfig("config.json"), { ok: true, error: "", bytes: document.length });
+            assert.deepEqual(await fetchConfig("at-cap.json"), { ok: true, error: "", bytes: kCap });
+            const endless = await fetchConfig("endless.json");
+            assert.equal(endless.ok, false);
+            assert.equal(endless.error, `the document is larger than ${kCap} bytes`);
+            const started = Date.now();
+            const silent = await fetchConfig("silent.json", 1);
+            assert.equal(silent.ok, false);
+            assert.equal(silent.error, "no answer within 1 s");
+            assert.ok(Date.now() - started < 5000, "the time limit ends the fetch");
+            const redirected = await fetchConfig("to-http.json");
+            assert.equal(redirected.ok, false);
+            assert.equal(redirected.error, `redirected to "${plain.url}config.json", which is not https://`);
+        } finally {
+            await browser.cdp.send("Security.setIgnoreCertificateErrors", { ignore: false });
+            await secure.close();
+        }
     });
 
     test("a configuration fetch of an http:// address is refused before any request", async () => {

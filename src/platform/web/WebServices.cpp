@@ -194,8 +194,9 @@ void WebServices::SetPaused(bool paused) {
     audio_.SetPaused(paused);
 }
 
-void WebServices::StartProbe(const std::string& url) {
-    probe_ = std::make_unique<WebRemoteConfig>(url, remoteSettings_.timeoutSeconds);
+void WebServices::StartProbe(const std::string& url, double timeoutSeconds) {
+    probe_ = std::make_unique<WebRemoteConfig>(
+        url, timeoutSeconds > 0.0 ? timeoutSeconds : remoteSettings_.timeoutSeconds);
     probe_->Start();
 }
 
@@ -207,11 +208,12 @@ std::optional<RemoteFetch> WebServices::TakeProbe() {
 
 extern "C" {
 
-// The browser test's way to the configuration fetch: starts one of `url`, then each poll answers
-// "" while it runs and its outcome as JSON ({"ok", "error", "bytes"}) once it has ended.
-EMSCRIPTEN_KEEPALIVE void quillow_services_probe_fetch(const char* url) {
+// The browser test's way to the configuration fetch: starts one of `url` (with the settings' time
+// limit unless `timeoutSeconds` is above 0), then each poll answers "" while it runs and its
+// outcome as JSON ({"ok", "error", "bytes"}) once it has ended.
+EMSCRIPTEN_KEEPALIVE void quillow_services_probe_fetch(const char* url, double timeoutSeconds) {
     if (quillow::gServices != nullptr) {
-        quillow::gServices->StartProbe(url);
+        quillow::gServices->StartProbe(url, timeoutSeconds);
     }
 }
 

@@ -111,8 +111,9 @@ class WebServices {
 
     WebAudio& audio() { return audio_; }
 
-    // For the page's test hook: a fetch like the game's, of another address.
-    void StartProbe(const std::string& url);
+    // For the page's test hook: a fetch like the game's, of another address (with the settings'
+    // time limit unless `timeoutSeconds` is above 0).
+    void StartProbe(const std::string& url, double timeoutSeconds);
     std::optional<RemoteFetch> TakeProbe();
 
   private:

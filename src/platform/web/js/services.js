@@ -104,8 +104,9 @@ mergeInto(LibraryManager.library, {
       audio: function () {
         return typeof Module.quillowAudio === 'function' ? Module.quillowAudio() : null;
       },
-      fetchConfig: function (url) {
-        Module['ccall']('quillow_services_probe_fetch', null, ['string'], [url]);
+      fetchConfig: function (url, timeoutSeconds) {
+        Module['ccall']('quillow_services_probe_fetch', null, ['string', 'number'],
+                        [url, timeoutSeconds || 0]);
         return new Promise(function (resolve) {
           var poll = function () {
             var text = Module['ccall']('quillow_services_probe_take', 'string', [], []);
