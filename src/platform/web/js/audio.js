@@ -30,14 +30,25 @@ mergeInto(LibraryManager.library, {
       if (!context || context.state === 'closed') {
         return;
       }
+      // A pause or mute asked for while a resume was under way (or the other way round) is made
+      // once that has settled; only the opposite change, so a browser that holds the sound back
+      // is never asked again and again.
       if (QuillowAudio.wanted()) {
         if (context.state !== 'running') {
-          context.resume().catch(function (error) {
+          context.resume().then(function () {
+            if (!QuillowAudio.wanted()) {
+              QuillowAudio.apply();
+            }
+          }, function (error) {
             console.warn('quillow: the sound did not resume: ' + error);
           });
         }
       } else if (context.state === 'running') {
-        context.suspend().catch(function () {});
+        context.suspend().then(function () {
+          if (QuillowAudio.wanted()) {
+            QuillowAudio.apply();
+          }
+        }, function () {});
       }
     },
     // Browsers let sound start only inside a gesture: the context is made at the first one and
