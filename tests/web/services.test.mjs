@@ -145,6 +145,34 @@ describe("the page's sound and services", { skip }, () => {
         assert.ok((await mixedDuring(500)) > 0);
     });
 
+    test("the pause kept the reminders and the analytics went to the log, in the data folder", async () => {
+        // The game's files by name, wherever the page keeps its data folder.
+        const files = await page.evaluate(`(() => {
+            const FS = Module.FS, found = {};
+            const walk = (dir) => {
+                for (const name of FS.readdir(dir)) {
+                    const full = (dir === "/" ? "" : dir) + "/" + name;
+                    if (name === "." || name === ".." || ["/dev", "/proc", "/data"].includes(full)) continue;
+                    if (FS.isDir(FS.stat(full).mode)) walk(full);
+                    else if (name === "reminders.json" || name === "analytics.log") found[name] = FS.readFile(full, { encoding: "utf8" });
+                }
+            };
+            walk("/");
+            return found;
+        })()`);
+        assert.ok(files["reminders.json"], "reminders.json is in the data folder");
+        const reminders = JSON.parse(files["reminders.json"]).reminders;
+        assert.ok(reminders.length > 0, "hiding the page scheduled reminders");
+        for (const r of reminders) {
+            assert.match(r.due, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$/);
+            assert.ok(r.delaySeconds > 0 && r.title !== "", JSON.stringify(r));
+        }
+        const log = files["analytics.log"] ?? "";
+        assert.match(log, /^\d{4}-\d\d-\d\dT\S+ engine initialize$/m);
+        assert.match(log, / social activate$/m, "the social analytics started");
+        assert.match(log, / attribution developer key \*+[A-Za-z0-9]{4}$/m, "the key is masked");
+    });
+
     test("M mutes the sound for the run and M again brings it back", async () => {
         await page.key("m");
         await state("suspended", "the audio context suspended by M");
