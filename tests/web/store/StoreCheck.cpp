@@ -1,0 +1,169 @@
+// A page of its own that proves the saved game comes back exactly from the browser's storage.
+// Its first load writes one value of every awkward kind and commits; its next load reads them
+// back, checks them (as the game reads them, and as quillowStoreDump() reads IndexedDB), then
+// takes the database away under the game, as a newer page in another tab would, and checks that
+// the commit after it fails as Locked and keeps its changes. Each verdict goes into the page
+// title, which store_check.sh reads.
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/web/WebPrefStore.h"
+
+namespace quillow {
+namespace {
+
+using namespace std::string_literals;
+
+std::unique_ptr<WebPrefStore> store;
+int phase = 0;
+int frames = 0;
+
+void Title(const std::string& text) {
+    EM_ASM({ document.title = UTF8ToString($0); }, text.c_str());
+}
+
+float FromBits(uint32_t bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+const std::map<std::string, PrefValue>& Expected() {
+    static const std::map<std::string, PrefValue> values = {
+        {"int.min", std::numeric_limits<int32_t>::min()},
+        {"int.max", std::numeric_limits<int32_t>::max()},
+        {"int.minus1", int32_t{-1}},
+        {"float.minus0", -0.0f},
+        {"float.denormal", std::numeric_limits<float>::denorm_min()},
+        {"float.nan", FromBits(0x7fc01234u)},
+        {"float.inf", -std::numeric_limits<float>::infinity()},
+        {"float.0.1", 0.1f},
+        {"string.empty", ""s},
+        {"string.nul", "a\0b\0"s},
+        {"string.bad-utf8", "\xff\xfe\xc3"s},
+        {"string.emoji", "\xf0\x9f\x8c\xbd corn"s},
+        {"string.long", std::string(100000, 'q')},
+        {"key with \0 and \xc3\xa9"s, int32_t{7}},
+        {"check.phase", "written"s},
+    };
+    return values;
+}
+
+std::string Differences() {
+    const auto entries = store->Entries();
+    std::string problems;
+    for (const auto& [key, value] : Expected()) {
+        auto it = entries.find(key);
+        if (it == entries.end()) {
+            problems += " missing " + key;
+        } else if (!SamePrefValue(it->second, value)) {
+            problems += " changed " + key;
+        }
+    }
+    if (entries.size() != Expected().size()) {
+        problems += " " + std::to_string(entries.size()) + " entries";
+    }
+    return problems;
+}
+
+// Waits for every commit to be answered, then goes on to `next`.
+void Frame() {
+    ++frames;
+    if (phase == 1 || phase == 3) {
+        const bool ok = store->CommitWithoutWaiting();
+        if (phase == 1 && !ok) {
+            Title("FAIL commit: " + store->LastFailureText());
+            emscripten_cancel_main_loop();
+        } else if (phase == 1 && !store->Dirty()) {
+            Title("WRITTEN");
+            emscripten_cancel_main_loop();
+        } else if (phase == 3 && store->LastFailure() != SaveFailure::None) {
+            const bool kept = store->Dirty() && store->GetInt("after.takeover") == 5;
+            Title(store->LastFailure() == SaveFailure::Locked && kept
+                      ? "PASS"
+                      : "FAIL takeover: " + store->LastFailureText());
+            emscripten_cancel_main_loop();
+        } else if (phase == 3 && !store->Dirty()) {
+            Title("FAIL takeover: the commit held");
+            emscripten_cancel_main_loop();
+        }
+    } else if (phase == 2) {
+        // The dump check in the page script sets the title to DUMPED when it agrees.
+        const int done = EM_ASM_INT({ return document.title == "DUMPED" ? 1 : 0; });
+        if (done == 1) {
+            phase = 4;
+            EM_ASM({
+                var request = indexedDB.open("quillow", 2);
+                request.onsuccess = function() {
+                    request.result.close();
+                    Module["quillowTakenOver"] = true;
+                };
+            });
+        }
+    } else if (phase == 4) {
+        if (EM_ASM_INT({ return Module["quillowTakenOver"] ? 1 : 0; }) == 1) {
+            phase = 3;
+        }
+    }
+    if (frames > 600) {
+        Title("FAIL timeout in phase " + std::to_string(phase));
+        emscripten_cancel_main_loop();
+    }
+}
+
+}  // namespace
+}  // namespace quillow
+
+int main() {
+    using namespace quillow;
+    auto opened = WebPrefStore::Open();
+    if (!opened.store) {
+        Title("FAIL open: " + opened.error);
+        return 0;
+    }
+    store = std::move(opened.store);
+    if (!store->HasKey("check.phase")) {
+        for (const auto& [key, value] : Expected()) {
+            if (const int32_t* i = std::get_if<int32_t>(&value)) {
+                store->SetInt(key, *i);
+            } else if (const float* f = std::get_if<float>(&value)) {
+                store->SetFloat(key, *f);
+            } else {
+                store->SetString(key, std::get<std::string>(value));
+            }
+        }
+        store->Commit();
+        phase = 1;
+    } else {
+        const std::string problems = Differences();
+        if (!problems.empty()) {
+            Title("FAIL read back:" + problems);
+            return 0;
+        }
+        EM_ASM({
+            window.quillowStoreDump().then(function(entries) {
+                var byKey = {};
+                entries.forEach(function(e) { byKey[e.key] = e; });
+                var ok = entries.length == 15 && byKey["float.nan"].hex == "3412c07f" &&
+                         byKey["float.minus0"].hex == "00000080" &&
+                         byKey["int.min"].value == -2147483648 &&
+                         byKey["string.emoji"].hex == "f09f8cbd20636f726e" &&
+                         byKey["string.nul"].hex == "61006200" &&
+                         byKey["float.0.1"].kind == "float";
+                document.title =
+                    ok ? "DUMPED" : "FAIL dump: " + JSON.stringify(entries.slice(0, 4));
+            });
+        });
+        // A newer page takes the database: the next commit cannot reopen it.
+        store->SetInt("after.takeover", 5);
+        phase = 2;
+    }
+    emscripten_set_main_loop(Frame, 0, 0);
+    return 0;
+}
