@@ -15,6 +15,15 @@
 
 #include "platform/web/WebPrefStore.h"
 
+extern "C" {
+// check.js
+void store_check_title(const char* text);
+void store_check_dump();
+int store_check_dumped();
+void store_check_take_over();
+int store_check_taken_over();
+}
+
 namespace quillow {
 namespace {
 
@@ -25,7 +34,7 @@ int phase = 0;
 int frames = 0;
 
 void Title(const std::string& text) {
-    EM_ASM({ document.title = UTF8ToString($0); }, text.c_str());
+    store_check_title(text.c_str());
 }
 
 float FromBits(uint32_t bits) {
@@ -94,20 +103,12 @@ void Frame() {
             emscripten_cancel_main_loop();
         }
     } else if (phase == 2) {
-        // The dump check in the page script sets the title to DUMPED when it agrees.
-        const int done = EM_ASM_INT({ return document.title == "DUMPED" ? 1 : 0; });
-        if (done == 1) {
+        if (store_check_dumped() == 1) {
             phase = 4;
-            EM_ASM({
-                var request = indexedDB.open("quillow", 2);
-                request.onsuccess = function() {
-                    request.result.close();
-                    Module["quillowTakenOver"] = true;
-                };
-            });
+            store_check_take_over();
         }
     } else if (phase == 4) {
-        if (EM_ASM_INT({ return Module["quillowTakenOver"] ? 1 : 0; }) == 1) {
+        if (store_check_taken_over() == 1) {
             phase = 3;
         }
     }
@@ -146,20 +147,7 @@ int main() {
             Title("FAIL read back:" + problems);
             return 0;
         }
-        EM_ASM({
-            window.quillowStoreDump().then(function(entries) {
-                var byKey = {};
-                entries.forEach(function(e) { byKey[e.key] = e; });
-                var ok = entries.length == 15 && byKey["float.nan"].hex == "3412c07f" &&
-                         byKey["float.minus0"].hex == "00000080" &&
-                         byKey["int.min"].value == -2147483648 &&
-                         byKey["string.emoji"].hex == "f09f8cbd20636f726e" &&
-                         byKey["string.nul"].hex == "61006200" &&
-                         byKey["float.0.1"].kind == "float";
-                document.title =
-                    ok ? "DUMPED" : "FAIL dump: " + JSON.stringify(entries.slice(0, 4));
-            });
-        });
+        store_check_dump();
         // A newer page takes the database: the next commit cannot reopen it.
         store->SetInt("after.takeover", 5);
         phase = 2;

@@ -28,13 +28,16 @@ await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const site = `http://127.0.0.1:${server.address().port}/store-check.html`;
 
 const profile = mkdtempSync(join(tmpdir(), 'quillow-store-check-'));
+// The DevTools protocol over a pipe (fd 3 in, fd 4 out, messages ended by NUL), so no WebSocket
+// client is needed.
 const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-               `--user-data-dir=${profile}`, '--remote-debugging-port=0', 'about:blank'];
+               `--user-data-dir=${profile}`, '--remote-debugging-pipe', 'about:blank'];
 if (process.getuid && process.getuid() === 0) {
     flags.unshift('--no-sandbox');
 }
-const browser = spawn(process.env.CHROMIUM || 'chromium', flags, {stdio: ['ignore', 'ignore', 'pipe']});
+const browser = spawn(process.env.CHROMIUM || 'chromium', flags,
+                      {stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe']});
 let finished = false;
 const done = (status, text) => {
     if (finished) {
@@ -50,35 +53,33 @@ const done = (status, text) => {
     }, 500);
 };
 setTimeout(() => done(1, 'FAIL: the check took longer than 60 s'), 60000);
+browser.on('exit', () => done(1, 'FAIL: the browser ended'));
 
-const endpoint = await new Promise((resolve) => {
-    let text = '';
-    browser.stderr.on('data', (chunk) => {
-        text += chunk;
-        const match = /DevTools listening on (ws:\/\/\S+)/.exec(text);
-        if (match) {
-            resolve(match[1]);
-        }
-    });
-});
-const port = new URL(endpoint).port;
-const pages = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-const socket = new WebSocket(pages.find((p) => p.type === 'page').webSocketDebuggerUrl);
-await new Promise((resolve) => socket.addEventListener('open', resolve));
+const toBrowser = browser.stdio[3];
+const fromBrowser = browser.stdio[4];
 let nextId = 1;
 const waiting = new Map();
-socket.addEventListener('message', (event) => {
-    const message = JSON.parse(event.data);
-    if (message.id && waiting.has(message.id)) {
-        waiting.get(message.id)(message.result);
-        waiting.delete(message.id);
+let received = Buffer.alloc(0);
+fromBrowser.on('data', (chunk) => {
+    received = Buffer.concat([received, chunk]);
+    for (let end = received.indexOf(0); end >= 0; end = received.indexOf(0)) {
+        const message = JSON.parse(received.subarray(0, end).toString('utf8'));
+        received = received.subarray(end + 1);
+        if (message.id && waiting.has(message.id)) {
+            waiting.get(message.id)(message.result || {error: message.error});
+            waiting.delete(message.id);
+        }
     }
 });
+let session;
 const send = (method, params = {}) => new Promise((resolve) => {
     const id = nextId++;
     waiting.set(id, resolve);
-    socket.send(JSON.stringify({id, method, params}));
+    toBrowser.write(JSON.stringify({id, method, params, sessionId: session}) + '\0');
 });
+const {targetInfos} = await send('Target.getTargets');
+const page = targetInfos.find((t) => t.type === 'page');
+session = (await send('Target.attachToTarget', {targetId: page.targetId, flatten: true})).sessionId;
 const title = async () =>
     (await send('Runtime.evaluate', {expression: 'document.title'})).result.value;
 // The page's next verdict: WRITTEN, PASS or FAIL and why.
