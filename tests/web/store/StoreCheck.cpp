@@ -1,6 +1,7 @@
 // A page of its own that proves the saved game comes back exactly from the browser's storage.
-// Its first load writes one value of every awkward kind and commits; its next load reads them
-// back, checks them (as the game reads them, and as quillowStoreDump() reads IndexedDB), then
+// Its first load writes one value of every awkward kind, commits and reloads in the same task;
+// the reloaded page reads them back, checks them (as the game reads them, and as
+// quillowStoreDump() reads IndexedDB), then
 // takes the database away under the game, as a newer page in another tab would, and checks that
 // the commit after it fails as Locked and keeps its changes. Each verdict goes into the page
 // title, which store_check.sh reads.
@@ -22,6 +23,8 @@ void store_check_dump();
 int store_check_dumped();
 void store_check_take_over();
 int store_check_taken_over();
+int store_check_reloaded();
+void store_check_reload();
 }
 
 namespace quillow {
@@ -84,21 +87,15 @@ std::string Differences() {
 // Waits for every commit to be answered, then goes on to `next`.
 void Frame() {
     ++frames;
-    if (phase == 1 || phase == 3) {
-        const bool ok = store->CommitWithoutWaiting();
-        if (phase == 1 && !ok) {
-            Title("FAIL commit: " + store->LastFailureText());
-            emscripten_cancel_main_loop();
-        } else if (phase == 1 && !store->Dirty()) {
-            Title("WRITTEN");
-            emscripten_cancel_main_loop();
-        } else if (phase == 3 && store->LastFailure() != SaveFailure::None) {
+    if (phase == 3) {
+        store->CommitWithoutWaiting();
+        if (store->LastFailure() != SaveFailure::None) {
             const bool kept = store->Dirty() && store->GetInt("after.takeover") == 5;
             Title(store->LastFailure() == SaveFailure::Locked && kept
                       ? "PASS"
                       : "FAIL takeover: " + store->LastFailureText());
             emscripten_cancel_main_loop();
-        } else if (phase == 3 && !store->Dirty()) {
+        } else if (!store->Dirty()) {
             Title("FAIL takeover: the commit held");
             emscripten_cancel_main_loop();
         }
@@ -139,8 +136,14 @@ int main() {
                 store->SetString(key, std::get<std::string>(value));
             }
         }
+        if (store_check_reloaded() == 1) {
+            Title("FAIL the commit made just before the reload was lost");
+            return 0;
+        }
+        // Reloads in the very task that commits, as a player's reload might come.
         store->Commit();
-        phase = 1;
+        store_check_reload();
+        return 0;
     } else {
         const std::string problems = Differences();
         if (!problems.empty()) {

@@ -1,5 +1,13 @@
 // The page side of StoreCheck.cpp.
 mergeInto(LibraryManager.library, {
+    // True once the page has reloaded itself in this tab.
+    store_check_reloaded: function () {
+        return sessionStorage.getItem('quillow-store-check') === 'reloaded' ? 1 : 0;
+    },
+    store_check_reload: function () {
+        sessionStorage.setItem('quillow-store-check', 'reloaded');
+        location.reload();
+    },
     store_check_title: function (text) {
         document.title = UTF8ToString(text);
     },

@@ -1,6 +1,6 @@
-// Serves the store check page, opens it in headless Chromium, reloads it, and prints the verdicts
-// the page puts in its title. Run by store_check.sh: node --experimental-websocket store_check.mjs
-// <folder with store-check.html>. Exit status 0 only when the page says PASS.
+// Serves the store check page, opens it in headless Chromium (where it reloads itself once), and
+// prints the verdict the page puts in its title. Run by store_check.sh as
+// node store_check.mjs <folder with store-check.html>; exit status 0 only when the page says PASS.
 import {spawn} from 'node:child_process';
 import {createServer} from 'node:http';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
@@ -80,13 +80,16 @@ const send = (method, params = {}) => new Promise((resolve) => {
 const {targetInfos} = await send('Target.getTargets');
 const page = targetInfos.find((t) => t.type === 'page');
 session = (await send('Target.attachToTarget', {targetId: page.targetId, flatten: true})).sessionId;
-const title = async () =>
-    (await send('Runtime.evaluate', {expression: 'document.title'})).result.value;
-// The page's next verdict: WRITTEN, PASS or FAIL and why.
+// Empty while a navigation has no page to ask.
+const title = async () => {
+    const answer = await send('Runtime.evaluate', {expression: 'document.title'});
+    return (answer.result && answer.result.value) || '';
+};
+// The page's verdict: PASS, or FAIL and why.
 const verdict = async () => {
     for (let i = 0; i < 200; ++i) {
         const now = await title();
-        if (/^(PASS|WRITTEN|FAIL)/.test(now)) {
+        if (/^(PASS|FAIL)/.test(now)) {
             return now;
         }
         await new Promise((resolve) => setTimeout(resolve, 100));
@@ -96,15 +99,7 @@ const verdict = async () => {
 
 await send('Page.enable');
 await send('Page.navigate', {url: site});
-const first = await verdict();
-console.log('first load: ' + first);
-if (first !== 'WRITTEN') {
-    done(1, 'FAIL');
-} else {
-    // Until the reloaded page replaces it, the old one shows no verdict.
-    await send('Runtime.evaluate', {expression: 'document.title = "RELOADING"'});
-    await send('Page.reload', {ignoreCache: true});
-    const second = await verdict();
-    console.log('after reload: ' + second);
-    done(second === 'PASS' ? 0 : 1, second === 'PASS' ? 'PASS' : 'FAIL');
-}
+// The page reloads itself once, right after its commit, before it says anything.
+const result = await verdict();
+console.log('after the reload: ' + result);
+done(result === 'PASS' ? 0 : 1, result === 'PASS' ? 'PASS' : 'FAIL');

@@ -94,6 +94,11 @@ mergeInto(LibraryManager.library, {
                         prefs.delete(op.key);
                     }
                 });
+                // Committed now rather than when this task ends: a page that is closing may
+                // never get back to its event loop.
+                if (typeof tx.commit === 'function') {
+                    tx.commit();
+                }
             } catch (error) {
                 // Never half a batch: what was already asked for is undone with the rest.
                 tx.onabort = null;
