@@ -1,7 +1,7 @@
 // A page of its own that proves the saved game comes back exactly from the browser's storage.
 // Its first load writes one value of every awkward kind, commits and reloads in the same task;
 // the reloaded page reads them back, checks them (as the game reads them, and as
-// quillowStoreDump() reads IndexedDB), then
+// quillowStoreDump() reads IndexedDB) with the data folder's files, then
 // takes the database away under the game, as a newer page in another tab would, and checks that
 // the commit after it fails as Locked and keeps its changes. Each verdict goes into the page
 // title, which store_check.sh reads.
@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/DataFolder.h"
 #include "platform/web/WebPrefStore.h"
 
 extern "C" {
@@ -65,6 +66,40 @@ const std::map<std::string, PrefValue>& Expected() {
         {"check.phase", "written"s},
     };
     return values;
+}
+
+// A cached configuration with bytes of every value, and a log far past the size kept.
+const std::string& CacheBytes() {
+    static const std::string bytes = "{\"DefaultValues\":{}}\0\xff"s;
+    return bytes;
+}
+constexpr const char* kLastLogLine = "the newest line\n";
+
+void WriteFiles(const DataFolder& files) {
+    files.Write("save.txt", CacheBytes());
+    files.Write("gone.txt", "removed before the reload");
+    std::string log;
+    for (int i = 0; log.size() < 600 * 1024; ++i) {
+        log += "event " + std::to_string(i) + "\n";
+    }
+    files.Write("analytics.log", log + kLastLogLine);
+    files.Remove("gone.txt");
+}
+
+std::string FileDifferences(const DataFolder& files) {
+    std::string problems;
+    if (files.Read("save.txt") != CacheBytes()) {
+        problems += " save.txt changed";
+    }
+    if (files.Exists("gone.txt")) {
+        problems += " gone.txt came back";
+    }
+    const std::string log = files.Read("analytics.log").value_or("");
+    if (log.size() > 256 * 1024 || log.size() < 64 * 1024 || !log.ends_with(kLastLogLine) ||
+        !log.starts_with("event ")) {
+        problems += " analytics.log kept " + std::to_string(log.size()) + " bytes";
+    }
+    return problems;
 }
 
 std::string Differences() {
@@ -126,6 +161,7 @@ int main() {
         return 0;
     }
     store = std::move(opened.store);
+    const DataFolder files(WebPrefStore::DataFolderRoot());
     if (!store->HasKey("check.phase")) {
         for (const auto& [key, value] : Expected()) {
             if (const int32_t* i = std::get_if<int32_t>(&value)) {
@@ -140,12 +176,13 @@ int main() {
             Title("FAIL the commit made just before the reload was lost");
             return 0;
         }
+        WriteFiles(files);
         // Reloads in the very task that commits, as a player's reload might come.
         store->Commit();
         store_check_reload();
         return 0;
     } else {
-        const std::string problems = Differences();
+        const std::string problems = Differences() + FileDifferences(files);
         if (!problems.empty()) {
             Title("FAIL read back:" + problems);
             return 0;

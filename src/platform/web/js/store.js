@@ -121,6 +121,6 @@ mergeInto(LibraryManager.library, {
     // Copies the data folder's changes into the browser's storage now rather than within the
     // next second (after the game's pause and quit steps have written their files).
     quillow_files_sync: function () {
-        Module['quillowStorage'].syncFiles();
+        Module['quillowStorage'].syncFiles(true);
     },
 });

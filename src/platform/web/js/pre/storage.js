@@ -35,8 +35,8 @@
         nextTicket: 1,
         ops: null,
         known: {},
-        syncing: false,
-        syncAgain: false,
+        // Copies of the data folder on their way into the database.
+        syncing: 0,
         warned: {},
     };
     Module['quillowStorage'] = storage;
@@ -257,13 +257,14 @@
     }
 
     // Copies every file of the data folder that changed since the last copy into "files", and
-    // removes the copies of files that are gone, in one transaction.
-    storage.syncFiles = function () {
+    // removes the copies of files that are gone, in one transaction. The timer's copy waits while
+    // one is on its way; a forced one (pause, quit) goes at once, since a closing page may not
+    // live to start it later, and the database applies the two in order.
+    storage.syncFiles = function (force) {
         if (storage.status !== 'ready' || storage.lock === 'elsewhere') {
             return;
         }
-        if (storage.syncing) {
-            storage.syncAgain = true;
+        if (storage.syncing > 0 && !force) {
             return;
         }
         var now = {};
@@ -286,7 +287,12 @@
                 }
                 return;
             }
-            puts.push({rel: rel, mtime: file.mtime, data: FS.readFile(file.path), readAt: Date.now()});
+            try {
+                puts.push({rel: rel, mtime: file.mtime, data: FS.readFile(file.path),
+                           readAt: Date.now()});
+            } catch (e) {
+                // Gone since the walk: the next copy removes it.
+            }
         });
         Object.keys(storage.known).forEach(function (rel) {
             if (!(rel in now)) {
@@ -296,9 +302,9 @@
         if (puts.length === 0 && removals.length === 0) {
             return;
         }
-        storage.syncing = true;
+        ++storage.syncing;
         var done = function (ok, error) {
-            storage.syncing = false;
+            --storage.syncing;
             if (ok) {
                 puts.forEach(function (put) {
                     // A file written again in the millisecond it was read has the same time.
@@ -311,10 +317,6 @@
             } else {
                 warnOnce('files-failed', 'cannot keep the data folder in the browser\'s storage: ' +
                                              describe(error).replace('\n', ': '));
-            }
-            if (storage.syncAgain) {
-                storage.syncAgain = false;
-                storage.syncFiles();
             }
         };
         storage.withDb().then(function (db) {
@@ -406,7 +408,9 @@
                     restoreFiles(all.files);
                     storage.status = 'ready';
                     if (storage.lock !== 'elsewhere') {
-                        setInterval(storage.syncFiles, SYNC_MS);
+                        setInterval(function () {
+                            storage.syncFiles(false);
+                        }, SYNC_MS);
                     }
                 }, function (error) {
                     storage.status = 'unreadable';
