@@ -3,8 +3,9 @@
 // the reloaded page reads them back, checks them (as the game reads them, and as
 // quillowStoreDump() reads IndexedDB) with the data folder's files, then
 // takes the database away under the game, as a newer page in another tab would, and checks that
-// the commit after it fails as Locked and keeps its changes. Each verdict goes into the page
-// title, which store_check.sh reads.
+// the commit after it fails as Locked and keeps its changes. Opened as store-check.html?quota under
+// a small quota, it checks that a commit the quota refuses is told as DiskFull, kept, and written
+// once the quota is lifted. Each verdict goes into the page title, which store_check.mjs reads.
 #include <emscripten.h>
 
 #include <cmath>
@@ -25,6 +26,7 @@ int store_check_dumped();
 void store_check_take_over();
 int store_check_taken_over();
 int store_check_reloaded();
+int store_check_quota_mode();
 void store_check_reload();
 }
 
@@ -36,6 +38,22 @@ using namespace std::string_literals;
 std::unique_ptr<WebPrefStore> store;
 int phase = 0;
 int frames = 0;
+bool sawQuota = false;
+constexpr size_t kBigBytes = 1 << 20;
+
+// Bytes the storage cannot compress below the quota.
+const std::string& Noise() {
+    static const std::string bytes = [] {
+        std::string out(kBigBytes, '\0');
+        uint32_t state = 12345;
+        for (char& c : out) {
+            state = state * 1664525u + 1013904223u;
+            c = static_cast<char>(state >> 24);
+        }
+        return out;
+    }();
+    return bytes;
+}
 
 void Title(const std::string& text) {
     store_check_title(text.c_str());
@@ -143,8 +161,24 @@ void Frame() {
         if (store_check_taken_over() == 1) {
             phase = 3;
         }
+    } else if (phase == 5) {
+        // Each frame tries again, until the driver lifts the quota.
+        const bool held = store->CommitWithoutWaiting();
+        if (!held && store->LastFailure() == SaveFailure::DiskFull) {
+            sawQuota = true;
+            Title("QUOTA-FAILED");
+        } else if (!held) {
+            Title("FAIL quota: " + store->LastFailureText());
+            emscripten_cancel_main_loop();
+        } else if (!store->Dirty()) {
+            Title(sawQuota && store->GetString("big") == Noise() &&
+                          store->LastFailure() == SaveFailure::None
+                      ? "PASS"
+                      : "FAIL quota: the commit held under the quota");
+            emscripten_cancel_main_loop();
+        }
     }
-    if (frames > 600) {
+    if (frames > 1200) {
         Title("FAIL timeout in phase " + std::to_string(phase));
         emscripten_cancel_main_loop();
     }
@@ -162,6 +196,14 @@ int main() {
     }
     store = std::move(opened.store);
     const DataFolder files(WebPrefStore::DataFolderRoot());
+    if (store_check_quota_mode() == 1) {
+        // The driver has set this origin's quota below what this needs.
+        store->SetString("big", Noise());
+        store->SetInt("small", 1);
+        phase = 5;
+        emscripten_set_main_loop(Frame, 0, 0);
+        return 0;
+    }
     if (!store->HasKey("check.phase")) {
         for (const auto& [key, value] : Expected()) {
             if (const int32_t* i = std::get_if<int32_t>(&value)) {

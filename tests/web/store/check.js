@@ -1,5 +1,8 @@
 // The page side of StoreCheck.cpp.
 mergeInto(LibraryManager.library, {
+    store_check_quota_mode: function () {
+        return location.search === '?quota' ? 1 : 0;
+    },
     // True once the page has reloaded itself in this tab.
     store_check_reloaded: function () {
         return sessionStorage.getItem('quillow-store-check') === 'reloaded' ? 1 : 0;

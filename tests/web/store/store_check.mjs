@@ -86,10 +86,10 @@ const title = async () => {
     return (answer.result && answer.result.value) || '';
 };
 // The page's verdict: PASS, or FAIL and why.
-const verdict = async () => {
+const verdict = async (wanted = /^(PASS|FAIL)/) => {
     for (let i = 0; i < 200; ++i) {
         const now = await title();
-        if (/^(PASS|FAIL)/.test(now)) {
+        if (wanted.test(now)) {
             return now;
         }
         await new Promise((resolve) => setTimeout(resolve, 100));
@@ -100,6 +100,24 @@ const verdict = async () => {
 await send('Page.enable');
 await send('Page.navigate', {url: site});
 // The page reloads itself once, right after its commit, before it says anything.
-const result = await verdict();
-console.log('after the reload: ' + result);
-done(result === 'PASS' ? 0 : 1, result === 'PASS' ? 'PASS' : 'FAIL');
+const reloaded = await verdict();
+console.log('after the reload: ' + reloaded);
+
+// Another origin on the same server starts with an empty storage of its own.
+const quotaOrigin = `http://localhost:${server.address().port}`;
+const override = await send('Storage.overrideQuotaForOrigin',
+                            {origin: quotaOrigin, quotaSize: 256 * 1024});
+if (override.error) {
+    done(1, 'FAIL: the browser would not set a quota: ' + JSON.stringify(override.error));
+}
+await send('Page.navigate', {url: `${quotaOrigin}/store-check.html?quota`});
+const refused = await verdict(/^(QUOTA-FAILED|PASS|FAIL)/);
+console.log('under a 256 KB quota: ' + refused);
+let quota = 'FAIL';
+if (refused === 'QUOTA-FAILED') {
+    await send('Storage.overrideQuotaForOrigin', {origin: quotaOrigin});
+    quota = await verdict();
+    console.log('once the quota is lifted: ' + quota);
+}
+const passed = reloaded === 'PASS' && quota === 'PASS';
+done(passed ? 0 : 1, passed ? 'PASS' : 'FAIL');
