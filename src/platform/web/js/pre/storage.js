@@ -17,8 +17,9 @@
     // The log grows with every event; past the limit only its newest lines are kept.
     var LOG_LIMIT = 256 * 1024;
     var LOG_KEEP = 128 * 1024;
-    // Anything larger is played with but not kept across a reload.
+    // Anything larger, or past the folder's limit, is played with but not kept across a reload.
     var FILE_LIMIT = 8 * 1024 * 1024;
+    var TOTAL_LIMIT = 32 * 1024 * 1024;
     var SYNC_MS = 1000;
 
     var storage = {
@@ -271,6 +272,8 @@
         walk(storage.dataRoot, '', now);
         var puts = [];
         var removals = [];
+        var changed = [];
+        var total = 0;
         Object.keys(now).forEach(function (rel) {
             var file = now[rel];
             if (/\.log$/.test(rel) && file.size > LOG_LIMIT) {
@@ -278,11 +281,18 @@
             }
             var known = storage.known[rel];
             if (known && !known.stale && known.size === file.size && known.mtime === file.mtime) {
-                return;
+                total += file.size;
+            } else {
+                changed.push(rel);
             }
-            if (file.size > FILE_LIMIT) {
-                warnOnce(rel, rel + ' (' + file.size + ' bytes) is too large to keep across a reload');
-                if (known) {
+        });
+        changed.forEach(function (rel) {
+            var file = now[rel];
+            if (file.size > FILE_LIMIT || total + file.size > TOTAL_LIMIT) {
+                warnOnce(rel, rel + ' (' + file.size + ' bytes) is too large to keep across a ' +
+                                  'reload');
+                // An older copy would come back in its place.
+                if (storage.known[rel]) {
                     removals.push(rel);
                 }
                 return;
@@ -290,6 +300,7 @@
             try {
                 puts.push({rel: rel, mtime: file.mtime, data: FS.readFile(file.path),
                            readAt: Date.now()});
+                total += file.size;
             } catch (e) {
                 // Gone since the walk: the next copy removes it.
             }
