@@ -1,5 +1,9 @@
 #include "platform/AsyncPrefStore.h"
 
+#include "platform/Engine.h"
+#include "platform/ImmediateGui.h"
+#include "platform/headless/HeadlessHost.h"
+
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
 
@@ -353,6 +357,47 @@ TEST(AsyncPrefStoreTest, ARefusedStoreKeepsPlayingAndSaysWhy) {
     nowhere.SetInt("x", 1);
     EXPECT_FALSE(nowhere.Commit());
     EXPECT_EQ(nowhere.LastFailure(), SaveFailure::Other);
+}
+
+std::vector<std::string> NoticesOnScreen(Engine& engine) {
+    engine.gui().RunPass(540, 960);
+    std::vector<std::string> texts;
+    for (const GuiLabel& label : engine.gui().labels()) {
+        texts.push_back(label.text);
+    }
+    return texts;
+}
+
+TEST(AsyncPrefStoreTest, TheFrameLoopHearsOfAFailureWithNoNewChangesAndTriesAgainLater) {
+    FakeStorage storage;
+    auto owned = std::make_unique<AsyncPrefStore>(std::map<std::string, PrefValue>{},
+                                                  std::make_unique<FakeWriter>(storage));
+    AsyncPrefStore& store = *owned;
+    HeadlessHost::Options options;
+    options.store = std::move(owned);
+    HeadlessHost host(std::move(options));
+    host.engine().RegisterScene("Farm", [](Scene& scene) { scene.CreateObject("Field"); });
+    host.engine().LoadScene("Farm");
+    host.SetFrameSeconds(1.0f / 60.0f);
+
+    store.SetString("0Coins", "12.5");
+    host.Frame();
+    ASSERT_EQ(storage.started.size(), 1u);
+    // Nothing changes after the commit; the answer still reaches the player.
+    storage.ResolveNext(false, "QuotaExceededError");
+    host.Frame();
+    EXPECT_EQ(NoticesOnScreen(host.engine()),
+              std::vector<std::string>{"Your progress can't be saved: the disk is full"});
+
+    host.Frames(4 * 60);
+    EXPECT_EQ(storage.started.size(), 1u);
+    host.Frames(2 * 60);
+    ASSERT_EQ(storage.started.size(), 2u);
+    storage.ResolveNext(true);
+    host.Frame();
+    EXPECT_TRUE(NoticesOnScreen(host.engine()).empty());
+    EXPECT_FALSE(store.Dirty());
+    EXPECT_EQ(storage.entries, store.Entries());
 }
 
 }  // namespace
