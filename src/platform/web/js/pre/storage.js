@@ -402,6 +402,11 @@
     function start() {
         addRunDependency('quillow-storage');
         var finish = function () {
+            try {
+                FS.mkdirTree(storage.dataRoot);
+            } catch (e) {
+                console.warn('cannot make the data folder ' + storage.dataRoot + ': ' + e);
+            }
             removeRunDependency('quillow-storage');
         };
         takeLock().then(function (lock) {
@@ -409,7 +414,6 @@
             if (typeof indexedDB === 'undefined' || !indexedDB) {
                 storage.status = 'none';
                 storage.problem = 'this browser offers the page no IndexedDB';
-                FS.mkdirTree(storage.dataRoot);
                 finish();
                 return;
             }
@@ -431,11 +435,10 @@
                 // A save made by a newer version of the page must not be played over.
                 storage.status = error && error.name === 'VersionError' ? 'unreadable' : 'none';
                 storage.problem = describe(error).replace('\n', ': ');
-            }).then(function () {
-                try {
-                    FS.mkdirTree(storage.dataRoot);
-                } catch (e) {
-                }
+            }).then(finish, function (error) {
+                // Whatever went wrong, the game starts and says so rather than never starting.
+                storage.status = 'unreadable';
+                storage.problem = describe(error).replace('\n', ': ');
                 finish();
             });
         });
