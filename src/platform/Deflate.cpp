@@ -408,18 +408,27 @@ class Matcher {
     };
 
     Matcher(std::span<const uint8_t> data, int maxChain, size_t niceLength)
-        : data_(data),
-          maxChain_(maxChain),
-          nice_(niceLength),
-          head_(kHashSize, -1),
-          previous_(kMaxDistance, -1) {}
+        : data_(data), maxChain_(maxChain), nice_(niceLength) {
+        // Tables no larger than the input needs: a short save text is packed in a fraction of
+        // the time it would take to clear tables for a whole window.
+        while (hashBits_ < kMaxHashBits && (size_t{1} << hashBits_) < data.size()) {
+            ++hashBits_;
+        }
+        size_t window = 256;
+        while (window < kMaxDistance && window < data.size()) {
+            window <<= 1;
+        }
+        mask_ = window - 1;
+        head_.assign(size_t{1} << hashBits_, -1);
+        previous_.assign(window, -1);
+    }
 
     void Insert(size_t pos) {
         if (pos + kMinMatch > data_.size()) {
             return;
         }
         const uint32_t h = Hash(pos);
-        previous_[pos & (kMaxDistance - 1)] = head_[h];
+        previous_[pos & mask_] = head_[h];
         head_[h] = static_cast<int64_t>(pos);
     }
 
@@ -452,7 +461,7 @@ class Matcher {
                     }
                 }
             }
-            const int64_t next = previous_[static_cast<size_t>(candidate) & (kMaxDistance - 1)];
+            const int64_t next = previous_[static_cast<size_t>(candidate) & mask_];
             if (next >= candidate) {
                 break;
             }
@@ -462,18 +471,19 @@ class Matcher {
     }
 
   private:
-    static constexpr int kHashBits = 15;
-    static constexpr size_t kHashSize = size_t{1} << kHashBits;
+    static constexpr int kMaxHashBits = 15;
 
     uint32_t Hash(size_t pos) const {
         const uint32_t v =
             data_[pos] | (uint32_t{data_[pos + 1]} << 8) | (uint32_t{data_[pos + 2]} << 16);
-        return (v * 2654435761u) >> (32 - kHashBits);
+        return (v * 2654435761u) >> (32 - hashBits_);
     }
 
     std::span<const uint8_t> data_;
     int maxChain_;
     size_t nice_;
+    int hashBits_ = 8;
+    size_t mask_ = 0;
     std::vector<int64_t> head_;
     std::vector<int64_t> previous_;
 };
@@ -599,9 +609,13 @@ struct DecodeTable {
     std::array<uint16_t, 288> symbols{};
 };
 
-// Builds `table` from code lengths; the reason when they make no usable code. A code may be
-// incomplete only when it has one symbol of one bit; `mayBeEmpty` allows no symbols at all.
-const char* Build(std::span<const uint8_t> lengths, DecodeTable& table, bool mayBeEmpty) {
+enum class Kind { CodeLengths, Literals, Distances };
+
+// Builds `table` from code lengths; the reason when they make no usable code. Literal/length and
+// distance codes may be incomplete only when they have one symbol of one bit, and a distance code
+// may have no symbols at all; the code-length code must be complete. These are the zlib library's
+// own rules, so that neither reads a stream the other refuses.
+const char* Build(std::span<const uint8_t> lengths, DecodeTable& table, Kind kind) {
     table = DecodeTable{};
     for (uint8_t l : lengths) {
         ++table.count[l];
@@ -617,9 +631,9 @@ const char* Build(std::span<const uint8_t> lengths, DecodeTable& table, bool may
         }
     }
     if (total == 0) {
-        return mayBeEmpty ? nullptr : "a code with no symbols";
+        return kind == Kind::Distances ? nullptr : "a code with no symbols";
     }
-    if (left > 0 && !(total == 1 && table.count[1] == 1)) {
+    if (left > 0 && (kind == Kind::CodeLengths || !(total == 1 && table.count[1] == 1))) {
         return "an incomplete code";
     }
     std::array<uint16_t, kMaxCodeBits + 2> offset{};
@@ -693,7 +707,7 @@ const DecodeTable& FixedLiterals() {
             lengths[s] = static_cast<uint8_t>(s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8);
         }
         DecodeTable t;
-        Build(lengths, t, false);
+        Build(lengths, t, Kind::Literals);
         return t;
     }();
     return table;
@@ -705,7 +719,7 @@ const DecodeTable& FixedDistances() {
         std::array<uint8_t, 32> lengths{};
         lengths.fill(5);
         DecodeTable t;
-        Build(lengths, t, false);
+        Build(lengths, t, Kind::Distances);
         return t;
     }();
     return table;
@@ -802,7 +816,7 @@ class Inflater {
             runLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(length);
         }
         DecodeTable runTable;
-        if (const char* why = Build(runLengths, runTable, false)) {
+        if (const char* why = Build(runLengths, runTable, Kind::CodeLengths)) {
             return std::string(why) + " for the code lengths";
         }
         std::array<uint8_t, kLiteralCodes + kDistanceCodes> lengths{};
@@ -850,12 +864,12 @@ class Inflater {
         }
         DecodeTable literalTable;
         if (const char* why =
-                Build(std::span(lengths.data(), literals), literalTable, /*mayBeEmpty=*/false)) {
+                Build(std::span(lengths.data(), literals), literalTable, Kind::Literals)) {
             return std::string(why) + " for literals and lengths";
         }
         DecodeTable distanceTable;
         if (const char* why = Build(std::span(lengths.data() + literals, distances), distanceTable,
-                                    /*mayBeEmpty=*/true)) {
+                                    Kind::Distances)) {
             return std::string(why) + " for distances";
         }
         return Codes(literalTable, distanceTable);
