@@ -182,6 +182,51 @@ describe("the page's sound and services", { skip }, () => {
         await state("running", "the audio context running after M again");
     });
 
+    test("EXPORT copies the save and IMPORT takes it back from the paste box", async () => {
+        const at = async (name) => {
+            const r = await page.waitFor(`window.quillowTest.find(${JSON.stringify(name)})`, {
+                timeoutMs: 5000,
+                what: name,
+            });
+            return { x: r.x + r.w / 2, y: r.y + r.h / 2 };
+        };
+        // The guide's two touches, then the settings.
+        const field = await at("Cell55");
+        await page.tap(field);
+        await page.waitFor(`!window.quillowTest.find("TutorialWelcome")`, { what: "the welcome card to go" });
+        await page.tap(field);
+        await page.waitFor(`!window.quillowTest.find("TutorialSwipe")`, { what: "the swipe hint to go" });
+        await page.click(await at("ButtonSettings"));
+        await at("PanelSettings");
+        await browser.cdp.send("Browser.grantPermissions", {
+            origin: server.url.replace(/\/$/, ""),
+            permissions: ["clipboardReadWrite", "clipboardSanitizedWrite"],
+        });
+        await page.click(await at("ButtonExport"));
+        await page.waitFor(`window.quillowServices && navigator.clipboard.readText().then((t) => t.length > 0)`, {
+            timeoutMs: 5000,
+            what: "the exported save on the clipboard",
+        });
+        const exported = await page.evaluate("navigator.clipboard.readText()");
+        assert.ok(page.console.some((line) => line.includes("save export: written to")), page.diagnostics());
+
+        // A page cannot read the clipboard when it likes: IMPORT asks for a paste, offering the
+        // text the game just copied.
+        const dialog = page.nextEvent("Page.javascriptDialogOpening", 5000);
+        await page.click(await at("ButtonImport"));
+        const opened = await dialog;
+        assert.equal(opened.type, "prompt");
+        assert.match(opened.message, /Paste your exported save/);
+        assert.equal(opened.defaultPrompt, exported);
+        await page.send("Page.handleJavaScriptDialog", { accept: true, promptText: opened.defaultPrompt });
+        await page.waitFor(`window.quillowTest.stats().frames > 0`, { what: "frames after the paste" });
+        const imported = () => page.console.some((line) => line.includes("save import: the previous save is kept in"));
+        for (let i = 0; i < 50 && !imported(); ++i) {
+            await sleep(100);
+        }
+        assert.ok(imported(), `the pasted save was imported${page.diagnostics()}`);
+    });
+
     test("without workers the clips are made between frames and the game goes on", async () => {
         await page.send("Page.addScriptToEvaluateOnNewDocument", { source: "window.Worker = undefined;" });
         await page.reload();
