@@ -15,7 +15,7 @@
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "platform/desktop/DesktopHost.h"
-#include "platform/desktop/Letterbox.h"
+#include "platform/Letterbox.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/headless/HeadlessHost.h"
 

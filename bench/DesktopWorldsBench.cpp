@@ -7,7 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
-#include "platform/desktop/Letterbox.h"
+#include "platform/Letterbox.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/headless/HeadlessHost.h"
 

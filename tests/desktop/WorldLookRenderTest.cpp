@@ -16,7 +16,7 @@
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "platform/desktop/DesktopGame.h"
-#include "platform/desktop/Letterbox.h"
+#include "platform/Letterbox.h"
 #include "platform/headless/HeadlessHost.h"
 #include "scenes/GameStatics.h"
 #include "scenes/WorldScenes.h"

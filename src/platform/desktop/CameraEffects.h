@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/desktop/Letterbox.h"
+#include "platform/Letterbox.h"
 
 namespace quillow {
 

@@ -21,7 +21,7 @@
 #include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopVideoPlayer.h"
-#include "platform/desktop/Letterbox.h"
+#include "platform/Letterbox.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/headless/FakeServices.h"
 

@@ -14,7 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/Random.h"
 #include "platform/Services.h"
-#include "platform/desktop/Letterbox.h"
+#include "platform/Letterbox.h"
 
 namespace quillow {
 
