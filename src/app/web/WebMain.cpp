@@ -56,6 +56,14 @@ EMSCRIPTEN_KEEPALIVE void quillow_resize(int width, int height) {
     }
 }
 
+// For tools that look at the page: loads a scene by name ("Factory1"), as the game's world
+// switch does.
+EMSCRIPTEN_KEEPALIVE void quillow_test_load_scene(const char* name) {
+    if (gHost) {
+        gHost->engine().LoadScene(name);
+    }
+}
+
 // "x y w h" in backing pixels, or "" when the object is not shown.
 EMSCRIPTEN_KEEPALIVE const char* quillow_find(const char* name) {
     gAnswer.clear();
