@@ -15,8 +15,8 @@ mergeInto(LibraryManager.library, {
     measure: null,
     decoder: null,
     scratch: null,
-    // Tinted and sized copies are kept up to this many pixels (about 100 MB).
-    kRasterBudget: 24 * 1024 * 1024,
+    // Tinted and sized copies are kept up to this many pixels (about 64 MB).
+    kRasterBudget: 16 * 1024 * 1024,
 
     start: function () {
       if (!QuillowCanvas.rasters) {
