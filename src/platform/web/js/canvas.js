@@ -12,6 +12,7 @@ mergeInto(LibraryManager.library, {
     rasterPixels: 0,
     frame: 0,
     glow: null,
+    warned: false,
     measure: null,
     decoder: null,
     scratch: null,
@@ -193,9 +194,9 @@ mergeInto(LibraryManager.library, {
       return 0;
     }
     try {
-      var data = context.getImageData(x, y, width, height);
-      HEAPU8.set(data.data, out);
-      return 1;
+        var data = context.getImageData(x, y, width, height);
+        HEAPU8.set(data.data, out);
+        return 1;
     } catch (error) {
       console.warn('quillow: cannot read the canvas: ' + error);
       return 0;
@@ -286,170 +287,180 @@ mergeInto(LibraryManager.library, {
       var sw = Math.max(1e-3, (q.u1 - q.u0) * rw), sh = Math.max(1e-3, (q.v1 - q.v0) * rh);
       ctx.drawImage(copy, sx, sy, sw, sh, 0, 0, q.w, q.h);
     }
-    while (i < count) {
-      var op = f[i++];
-      switch (op) {
-        case 1: {  // begin: bars colour, then the canvas's rectangle
-          var br = f[i++], bg = f[i++], bb = f[i++]; i++;
-          var cx = f[i++], cy = f[i++], cw = f[i++], ch = f[i++];
-          ctx.setTransform(1, 0, 0, 1, 0, 0);
-          ctx.globalAlpha = 1;
-          ctx.globalCompositeOperation = 'source-over';
-          ctx.fillStyle = rgba(br, bg, bb, 1);
-          ctx.fillRect(0, 0, canvas.width, canvas.height);
-          ctx.imageSmoothingEnabled = true;
-          ctx.imageSmoothingQuality = 'high';
-          if (cw > 0 && ch > 0) {
-            ctx.save();
-            ctx.beginPath();
-            ctx.rect(cx, cy, cw, ch);
-            ctx.clip();
-            clip = [cx, cy, cw, ch];
-          }
-          break;
-        }
-        case 2: {  // backdrop: sprite, fallback colour, the canvas's rectangle
-          var id = f[i++];
-          var fr = f[i++], fg = f[i++], fb = f[i++]; i++;
-          var x = f[i++], y = f[i++], w = f[i++], h = f[i++];
-          ctx.setTransform(1, 0, 0, 1, 0, 0);
-          ctx.globalAlpha = 1;
-          var image = id > 0 ? Q.image(Q.names[id]) : null;
-          if (Q.ready(image)) {
-            var bw = Math.round(w), bh = Math.round(h);
-            ctx.drawImage(Q.raster('s' + id + '|' + bw + 'x' + bh + '|255,255,255', image, bw, bh,
-                                   255, 255, 255), x, y, w, h);
-          } else {
-            ctx.fillStyle = rgba(fr, fg, fb, 1);
-            ctx.fillRect(x, y, w, h);
-          }
-          break;
-        }
-        case 3:  // quad
-          readQuad();
-          drawQuad();
-          break;
-        case 4: {  // radial: a quad cut to a polygon in output pixels
-          readQuad();
-          var n = f[i++];
-          ctx.save();
-          ctx.setTransform(1, 0, 0, 1, 0, 0);
-          ctx.beginPath();
-          for (var k = 0; k < n; ++k) {
-            var px = f[i++], py = f[i++];
-            if (k === 0) {
-              ctx.moveTo(px, py);
-            } else {
-              ctx.lineTo(px, py);
-            }
-          }
-          ctx.closePath();
-          ctx.clip();
-          drawQuad();
-          ctx.restore();
-          break;
-        }
-        case 5: {  // text: string, size, weight, outline width, ink, opacity, ascent, matrix
-          var s = text();
-          var pixels = f[i++], bold = f[i++], outline = f[i++];
-          var tr = f[i++], tg = f[i++], tb = f[i++], opacity = f[i++], ascent = f[i++];
-          ctx.setTransform(f[i++], f[i++], f[i++], f[i++], f[i++], f[i++]);
-          ctx.globalAlpha = Math.min(1, opacity);
-          ctx.globalCompositeOperation = 'source-over';
-          ctx.font = Q.font(pixels, bold);
-          ctx.textBaseline = 'alphabetic';
-          ctx.textAlign = 'left';
-          if (outline > 0) {
-            ctx.lineJoin = 'round';
-            ctx.lineWidth = outline * 2;
-            ctx.strokeStyle = rgba(tr, tg, tb, 1);
-            ctx.strokeText(s, 0, ascent);
-          } else {
-            ctx.fillStyle = rgba(tr, tg, tb, 1);
-            ctx.fillText(s, 0, ascent);
-          }
-          break;
-        }
-        case 6:  // end of the scene: drawing leaves the canvas's rectangle
-          if (clip) {
-            ctx.restore();
-            clip = null;
-          }
-          ctx.setTransform(1, 0, 0, 1, 0, 0);
-          ctx.globalAlpha = 1;
-          ctx.globalCompositeOperation = 'source-over';
-          break;
-        case 7: {  // the camera's effects over the canvas's rectangle
-          var ex = f[i++], ey = f[i++], ew = f[i++], eh = f[i++];
-          var passes = f[i++];
-          var offsets = [];
-          for (var p = 0; p < passes; ++p) {
-            offsets.push(f[i++]);
-          }
-          var bloom = f[i++], strength = f[i++];
-          var kr = f[i++], kg = f[i++], kb = f[i++]; i++;
-          var glowAlpha = f[i++], glowId = f[i++];
-          if (!Q.scratch) {
-            Q.scratch = document.createElement('canvas');
-          }
-          var scratch = Q.scratch;
-          if (scratch.width !== canvas.width || scratch.height !== canvas.height) {
-            scratch.width = canvas.width;
-            scratch.height = canvas.height;
-          }
-          var sc = scratch.getContext('2d');
-          sc.globalCompositeOperation = 'copy';
-          sc.drawImage(canvas, 0, 0);
-          ctx.save();
-          ctx.setTransform(1, 0, 0, 1, 0, 0);
-          ctx.beginPath();
-          ctx.rect(ex, ey, ew, eh);
-          ctx.clip();
-          if (offsets.length > 0) {
-            // Each pass lays four faint copies around the frame, further out each time.
+    try {
+      while (i < count) {
+        var op = f[i++];
+        switch (op) {
+          case 1: {  // begin: bars colour, then the canvas's rectangle
+            var br = f[i++], bg = f[i++], bb = f[i++]; i++;
+            var cx = f[i++], cy = f[i++], cw = f[i++], ch = f[i++];
+            ctx.setTransform(1, 0, 0, 1, 0, 0);
+            ctx.globalAlpha = 1;
             ctx.globalCompositeOperation = 'source-over';
-            ctx.globalAlpha = 70 / 255;
-            offsets.forEach(function (d) {
-              ctx.drawImage(scratch, d, 0);
-              ctx.drawImage(scratch, -d, 0);
-              ctx.drawImage(scratch, 0, d);
-              ctx.drawImage(scratch, 0, -d);
-            });
-          }
-          if (bloom) {
-            // The frame as it was, tinted, added at the bloom's strength.
-            sc.globalCompositeOperation = 'multiply';
-            sc.fillStyle = rgba(kr, kg, kb, 1);
-            sc.fillRect(0, 0, scratch.width, scratch.height);
-            ctx.globalCompositeOperation = 'lighter';
-            ctx.globalAlpha = Math.min(1, strength);
-            ctx.drawImage(scratch, 0, 0);
-            var glow = glowId > 0 ? Q.image(Q.names[glowId]) : null;
-            if (Q.ready(glow)) {
-              ctx.globalCompositeOperation = 'source-over';
-              ctx.globalAlpha = Math.min(1, Math.max(0, glowAlpha));
-              var gw = Math.round(ew), gh = Math.round(eh);
-              ctx.drawImage(Q.raster('s' + glowId + '|' + gw + 'x' + gh + '|255,255,255', glow, gw,
-                                     gh, 255, 255, 255), ex, ey, ew, eh);
+            ctx.fillStyle = rgba(br, bg, bb, 1);
+            ctx.fillRect(0, 0, canvas.width, canvas.height);
+            ctx.imageSmoothingEnabled = true;
+            ctx.imageSmoothingQuality = 'high';
+            if (cw > 0 && ch > 0) {
+              ctx.save();
+              ctx.beginPath();
+              ctx.rect(cx, cy, cw, ch);
+              ctx.clip();
+              clip = [cx, cy, cw, ch];
             }
+            break;
           }
-          ctx.restore();
-          break;
+          case 2: {  // backdrop: sprite, fallback colour, the canvas's rectangle
+            var id = f[i++];
+            var fr = f[i++], fg = f[i++], fb = f[i++]; i++;
+            var x = f[i++], y = f[i++], w = f[i++], h = f[i++];
+            ctx.setTransform(1, 0, 0, 1, 0, 0);
+            ctx.globalAlpha = 1;
+            var image = id > 0 ? Q.image(Q.names[id]) : null;
+            if (Q.ready(image)) {
+              var bw = Math.round(w), bh = Math.round(h);
+              ctx.drawImage(Q.raster('s' + id + '|' + bw + 'x' + bh + '|255,255,255', image, bw, bh,
+                                     255, 255, 255), x, y, w, h);
+            } else {
+              ctx.fillStyle = rgba(fr, fg, fb, 1);
+              ctx.fillRect(x, y, w, h);
+            }
+            break;
+          }
+          case 3:  // quad
+            readQuad();
+            drawQuad();
+            break;
+          case 4: {  // radial: a quad cut to a polygon in output pixels
+            readQuad();
+            var n = f[i++];
+            ctx.save();
+            ctx.setTransform(1, 0, 0, 1, 0, 0);
+            ctx.beginPath();
+            for (var k = 0; k < n; ++k) {
+              var px = f[i++], py = f[i++];
+              if (k === 0) {
+                ctx.moveTo(px, py);
+              } else {
+                ctx.lineTo(px, py);
+              }
+            }
+            ctx.closePath();
+            ctx.clip();
+            drawQuad();
+            ctx.restore();
+            break;
+          }
+          case 5: {  // text: string, size, weight, outline width, ink, opacity, ascent, matrix
+            var s = text();
+            var pixels = f[i++], bold = f[i++], outline = f[i++];
+            var tr = f[i++], tg = f[i++], tb = f[i++], opacity = f[i++], ascent = f[i++];
+            ctx.setTransform(f[i++], f[i++], f[i++], f[i++], f[i++], f[i++]);
+            ctx.globalAlpha = Math.min(1, opacity);
+            ctx.globalCompositeOperation = 'source-over';
+            ctx.font = Q.font(pixels, bold);
+            ctx.textBaseline = 'alphabetic';
+            ctx.textAlign = 'left';
+            if (outline > 0) {
+              ctx.lineJoin = 'round';
+              ctx.lineWidth = outline * 2;
+              ctx.strokeStyle = rgba(tr, tg, tb, 1);
+              ctx.strokeText(s, 0, ascent);
+            } else {
+              ctx.fillStyle = rgba(tr, tg, tb, 1);
+              ctx.fillText(s, 0, ascent);
+            }
+            break;
+          }
+          case 6:  // end of the scene: drawing leaves the canvas's rectangle
+            if (clip) {
+              ctx.restore();
+              clip = null;
+            }
+            ctx.setTransform(1, 0, 0, 1, 0, 0);
+            ctx.globalAlpha = 1;
+            ctx.globalCompositeOperation = 'source-over';
+            break;
+          case 7: {  // the camera's effects over the canvas's rectangle
+            var ex = f[i++], ey = f[i++], ew = f[i++], eh = f[i++];
+            var passes = f[i++];
+            var offsets = [];
+            for (var p = 0; p < passes; ++p) {
+              offsets.push(f[i++]);
+            }
+            var bloom = f[i++], strength = f[i++];
+            var kr = f[i++], kg = f[i++], kb = f[i++]; i++;
+            var glowAlpha = f[i++], glowId = f[i++];
+            if (!Q.scratch) {
+              Q.scratch = document.createElement('canvas');
+            }
+            var scratch = Q.scratch;
+            if (scratch.width !== canvas.width || scratch.height !== canvas.height) {
+              scratch.width = canvas.width;
+              scratch.height = canvas.height;
+            }
+            var sc = scratch.getContext('2d');
+            sc.globalCompositeOperation = 'copy';
+            sc.drawImage(canvas, 0, 0);
+            ctx.save();
+            ctx.setTransform(1, 0, 0, 1, 0, 0);
+            ctx.beginPath();
+            ctx.rect(ex, ey, ew, eh);
+            ctx.clip();
+            if (offsets.length > 0) {
+              // Each pass lays four faint copies around the frame, further out each time.
+              ctx.globalCompositeOperation = 'source-over';
+              ctx.globalAlpha = 70 / 255;
+              offsets.forEach(function (d) {
+                ctx.drawImage(scratch, d, 0);
+                ctx.drawImage(scratch, -d, 0);
+                ctx.drawImage(scratch, 0, d);
+                ctx.drawImage(scratch, 0, -d);
+              });
+            }
+            if (bloom) {
+              // The frame as it was, tinted, added at the bloom's strength.
+              sc.globalCompositeOperation = 'multiply';
+              sc.fillStyle = rgba(kr, kg, kb, 1);
+              sc.fillRect(0, 0, scratch.width, scratch.height);
+              ctx.globalCompositeOperation = 'lighter';
+              ctx.globalAlpha = Math.min(1, strength);
+              ctx.drawImage(scratch, 0, 0);
+              var glow = glowId > 0 ? Q.image(Q.names[glowId]) : null;
+              if (Q.ready(glow)) {
+                ctx.globalCompositeOperation = 'source-over';
+                ctx.globalAlpha = Math.min(1, Math.max(0, glowAlpha));
+                var gw = Math.round(ew), gh = Math.round(eh);
+                ctx.drawImage(Q.raster('s' + glowId + '|' + gw + 'x' + gh + '|255,255,255', glow, gw,
+                                       gh, 255, 255, 255), ex, ey, ew, eh);
+              }
+            }
+            ctx.restore();
+            break;
+          }
+          case 8: {  // a sprite's number and name, ahead of its first use
+            var number = f[i++];
+            Q.names[number] = text();
+            Q.image(Q.names[number]);
+            break;
+          }
+          default:
+            console.error('quillow: unknown drawing operation ' + op + ' at ' + (i - 1));
+            i = count;
+            break;
         }
-        case 8: {  // a sprite's number and name, ahead of its first use
-          var number = f[i++];
-          Q.names[number] = text();
-          Q.image(Q.names[number]);
-          break;
-        }
-        default:
-          console.error('quillow: unknown drawing operation ' + op + ' at ' + (i - 1));
-          i = count;
-          break;
       }
-    }
-    if (clip) {
-      ctx.restore();
+    } catch (error) {
+      // A frame that cannot be drawn is skipped; the game goes on and the next frame tries again.
+      if (!Q.warned) {
+        Q.warned = true;
+        console.error('quillow: a frame could not be drawn: ' + error);
+      }
+    } finally {
+      // Every frame starts with nothing saved, so unwinding whatever a broken one left is safe.
+      for (var depth = 0; depth < 8; ++depth) {
+        ctx.restore();
+      }
     }
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
