@@ -194,9 +194,9 @@ mergeInto(LibraryManager.library, {
       return 0;
     }
     try {
-        var data = context.getImageData(x, y, width, height);
-        HEAPU8.set(data.data, out);
-        return 1;
+      var data = context.getImageData(x, y, width, height);
+      HEAPU8.set(data.data, out);
+      return 1;
     } catch (error) {
       console.warn('quillow: cannot read the canvas: ' + error);
       return 0;
