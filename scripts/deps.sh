@@ -8,8 +8,9 @@ packages=(
   libsqlite3-dev zlib1g-dev nlohmann-json3-dev libcli11-dev libspdlog-dev libcurl4-openssl-dev
   libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  # The simulator's report is checked in a real browser by the test suite.
-  chromium
+  # The simulator's report and the game built for the browser are checked in a real browser by
+  # the test suite; the browser build needs emscripten, its tests Node.js.
+  chromium emscripten nodejs
 )
 # `deps.sh fuzz`: clang and its libFuzzer runtime, for scripts/fuzz.sh only.
 if [ "${1:-}" = fuzz ]; then

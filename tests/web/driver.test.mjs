@@ -69,6 +69,8 @@ describe("file server", () => {
             assert.equal((await fetch(server.url + "link.txt")).status, 404);
             assert.equal((await fetch(server.url, { method: "POST", body: "x" })).status, 405);
             assert.ok(server.url.startsWith("http://127.0.0.1:"));
+            assert.deepEqual(server.requests.map((r) => `${r.status} ${r.path}`),
+                ["200 /game.wasm", "200 /", "404 /nothing.js", "404 /link.txt", "405 /"]);
         } finally {
             await server.close();
         }

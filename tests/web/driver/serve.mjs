@@ -54,11 +54,12 @@ export function resolveInside(root, requestPath) {
     }
 }
 
-// Resolves to { url, port, close(), requests } once listening; requests lists every path asked for.
+// Resolves to { url, port, close(), requests } once listening; requests lists every request as
+// { path, status }.
 export function serveFolder(root) {
     const requests = [];
     const server = http.createServer((request, response) => {
-        requests.push(request.url);
+        response.on("finish", () => requests.push({ path: request.url, status: response.statusCode }));
         if (request.method !== "GET" && request.method !== "HEAD") {
             response.writeHead(405, { Allow: "GET, HEAD" }).end();
             return;
