@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, playing and testing Quillow need
-# (and, given `fuzz`, those of the fuzz build).
+# (and, given `fuzz` or `web`, those of the fuzz build or the browser build).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -15,6 +15,10 @@ packages=(
 # `deps.sh fuzz`: clang and its libFuzzer runtime, for scripts/fuzz.sh only.
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
+fi
+# `deps.sh web`: emscripten for the browser build (scripts/web.sh), and python3 to serve it.
+if [ "${1:-}" = web ]; then
+  packages+=(emscripten libfmt-dev python3)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/FloatChars.h"
 #include "platform/MessageText.h"
 
 namespace quillow {
@@ -37,7 +38,7 @@ std::optional<double> ParseDecimal(std::string_view text) {
     }
     double value = 0.0;
     const auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+        FromChars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
         return std::nullopt;
     }
@@ -48,8 +49,8 @@ std::string WhyNotDecimal(std::string_view text) {
     const std::string_view digits = DropPlus(text);
     if (DecimalCharacters(digits)) {
         double value = 0.0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                               std::chars_format::general);
+        const auto [end, ec] = FromChars(digits.data(), digits.data() + digits.size(), value,
+                                         std::chars_format::general);
         if (ec == std::errc::result_out_of_range && end == digits.data() + digits.size()) {
             return Quoted(text) +
                    " is out of range (a number is 0 or between 4.9e-324 and 1.8e308 in size)";

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/FloatChars.h"
+
 namespace quillow {
 
 const char* ConfigSourceName(ConfigSource source) {
@@ -94,7 +96,7 @@ std::optional<int32_t> ConfigToInt32(std::string_view text) {
 
 std::string FloatText(float value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = ToChars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 

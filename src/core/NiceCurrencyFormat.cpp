@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/NumberSystem.h"
+#include "platform/FloatChars.h"
 
 namespace quillow {
 
@@ -17,7 +18,7 @@ double PowerOfTen(int exponent) {
     std::array<char, 16> text{'1', 'e'};
     const auto written = std::to_chars(text.data() + 2, text.data() + text.size(), exponent);
     double result = HUGE_VAL;
-    const auto parsed = std::from_chars(text.data(), written.ptr, result);
+    const auto parsed = FromChars(text.data(), written.ptr, result);
     if (parsed.ec == std::errc::result_out_of_range) {
         return HUGE_VAL;
     }

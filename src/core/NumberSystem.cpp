@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/NiceCurrencyFormat.h"
+#include "platform/FloatChars.h"
 
 namespace quillow {
 
@@ -71,8 +72,8 @@ Digits LeadingDigits(double magnitude) {
     }
     // Form "d.dddddddddddddde+XX".
     std::array<char, 32> text{};
-    const auto written = std::to_chars(text.data(), text.data() + text.size(), magnitude,
-                                       std::chars_format::scientific, kSignificantDigits - 1);
+    const auto written = ToChars(text.data(), text.data() + text.size(), magnitude,
+                                 std::chars_format::scientific, kSignificantDigits - 1);
     result.digit[0] = text[0];
     std::copy_n(text.data() + 2, kSignificantDigits - 1, result.digit.data() + 1);
     const char* exponentText = text.data() + 2 + (kSignificantDigits - 1) + 1;
@@ -161,8 +162,8 @@ void AppendRoundTrip(std::string& out, double value) {
     }
     // Shortest form "d.ddde+XX" or "de+XX".
     std::array<char, 32> text{};
-    const auto written = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value),
-                                       std::chars_format::scientific);
+    const auto written = ToChars(text.data(), text.data() + text.size(), std::fabs(value),
+                                 std::chars_format::scientific);
     std::array<char, 17> digit{};
     int count = 0;
     const char* p = text.data();
@@ -345,7 +346,7 @@ bool NumberSystem::TryParseGeneral(std::string_view text, double& value) {
     }
     double parsed = 0.0;
     const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, parsed);
+    const auto result = FromChars(text.data(), end, parsed);
     if (result.ec != std::errc() || result.ptr != end) {
         return false;
     }
@@ -371,7 +372,7 @@ bool NumberSystem::TryParseStored(std::string_view text, double& value) {
     }
     long double wide = 0.0L;
     const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, wide);
+    const auto result = FromChars(text.data(), end, wide);
     constexpr long double kLargestAt15Digits = 1.79769313486232E+308L;
     constexpr double kLargest = std::numeric_limits<double>::max();
     if (result.ec == std::errc() && result.ptr == end && std::fabs(wide) > kLargest &&

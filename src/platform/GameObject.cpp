@@ -4,6 +4,7 @@
 #include <bit>
 #include <stdexcept>
 
+#include "platform/BitCast.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"
 
@@ -151,9 +152,9 @@ uint64_t GameObject::ChainStamp(uint64_t lookEpoch) const {
     }
     const uint64_t parentStamp = parent_ != nullptr ? parent_->TransformStamp(lookEpoch) : 0;
     // Bit patterns, not values: -0 and 0 give different matrices, and NaN equals itself here.
-    const auto position = std::bit_cast<uint64_t>(localPosition);
-    const auto scale = std::bit_cast<uint64_t>(localScale);
-    const auto rotation = std::bit_cast<uint32_t>(localRotation);
+    const auto position = BitCast<uint64_t>(localPosition);
+    const auto scale = BitCast<uint64_t>(localScale);
+    const auto rotation = BitCast<uint32_t>(localRotation);
     if (c.stamp == 0 || c.parent != parent_ || c.parentStamp != parentStamp ||
         c.position != position || c.scale != scale || c.rotation != rotation) {
         c.position = position;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/BitCast.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 
@@ -26,9 +27,7 @@ bool BoxCollider2D::ContainsPoint(Vec2 world) const {
 
 void BoxCollider2D::WorldBox(uint64_t lookEpoch, Vec2& center, Vec2& half) const {
     const uint64_t stamp = gameObject->TransformStamp(lookEpoch);
-    const auto same = [](Vec2 a, Vec2 b) {
-        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-    };
+    const auto same = [](Vec2 a, Vec2 b) { return BitCast<uint64_t>(a) == BitCast<uint64_t>(b); };
     if (box_.stamp != stamp || !same(box_.boxSize, boxSize) || !same(box_.offset, offset)) {
         const Vec2 s = gameObject->LossyScale(lookEpoch);
         box_.half = {std::fabs(boxSize.x * s.x) * 0.5f, std::fabs(boxSize.y * s.y) * 0.5f};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <coroutine>
+#include "platform/CoroutineCompat.h"
 #include <cstdint>
 #include <exception>
 #include <functional>

@@ -1,5 +1,6 @@
 #include "platform/SqlitePrefStore.h"
 
+#include "platform/BitCast.h"
 #include "platform/SafeFile.h"
 
 #include <sqlite3.h>
@@ -121,7 +122,7 @@ bool SameValue(const PrefValue& a, const PrefValue& b) {
         return false;
     }
     if (const float* fa = std::get_if<float>(&a)) {
-        return std::bit_cast<uint32_t>(*fa) == std::bit_cast<uint32_t>(std::get<float>(b));
+        return BitCast<uint32_t>(*fa) == BitCast<uint32_t>(std::get<float>(b));
     }
     return a == b;
 }

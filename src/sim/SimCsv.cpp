@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/FloatChars.h"
 #include "platform/MessageText.h"
 #include "sim/CoinLedger.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 std::string Number(double value) {
     char text[32];
-    const auto done = std::to_chars(text, text + sizeof text, value);
+    const auto done = ToChars(text, text + sizeof text, value);
     return std::string(text, done.ptr);
 }
 
@@ -100,7 +101,7 @@ SimResult ReadSeries(std::istream& in, const std::string& name) {
         std::vector<double> v(columns);
         for (size_t i = 0; i < columns; ++i) {
             const char* end = f[i].data() + f[i].size();
-            const auto parsed = std::from_chars(f[i].data(), end, v[i]);
+            const auto parsed = FromChars(f[i].data(), end, v[i]);
             if (f[i].empty() || parsed.ec != std::errc() || parsed.ptr != end ||
                 !std::isfinite(v[i])) {
                 throw bad(Quoted(f[i]) + " is not a number");
