@@ -8,17 +8,17 @@ packages=(
   libsqlite3-dev zlib1g-dev nlohmann-json3-dev libcli11-dev libspdlog-dev libcurl4-openssl-dev
   libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  # The simulator's report and the game built for the browser are checked in a real browser by
-  # the test suite; the browser build needs emscripten, its tests Node.js.
-  chromium emscripten nodejs
+  # The simulator's report is checked in a real browser by the test suite.
+  chromium
 )
 # `deps.sh fuzz`: clang and its libFuzzer runtime, for scripts/fuzz.sh only.
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
-# `deps.sh web`: emscripten for the browser build (scripts/web.sh), and python3 to serve it.
+# `deps.sh web`: emscripten for the browser build (scripts/web.sh), python3 to serve it, and
+# Node.js for its tests (tests/web/).
 if [ "${1:-}" = web ]; then
-  packages+=(emscripten libfmt-dev python3)
+  packages+=(emscripten libfmt-dev python3 nodejs)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
-bash scripts/deps.sh
+if [ "$preset" = release ]; then
+  bash scripts/deps.sh web
+else
+  bash scripts/deps.sh
+fi
 bash scripts/build.sh "$preset"
 ctest --preset "$preset" -j "$(nproc)"
 if [ "$preset" = release ]; then
