@@ -91,7 +91,7 @@ describe("the game in the browser", { skip }, () => {
         await shoot("2-guide-skipped");
     });
 
-    test("a swipe over four rows of ripe crops collects them", async () => {
+    test("a swipe over four rows of ripe crops collects them", async (t) => {
         await page.waitFor(`performance.now() - window.quillowTest.stats().firstFrameMs >= ${kRipeAfterMs}`, {
             timeoutMs: kRipeAfterMs + 30000,
             intervalMs: 1000,
@@ -117,6 +117,7 @@ describe("the game in the browser", { skip }, () => {
         await sleep(200);
         const gained = (await coins()) - before;
         // The worker picks some of these cells first; the rest pay far more than one row.
+        t.diagnostic(`the swipe earned ${gained} coins`);
         assert.ok(gained >= kRowOfRipeCrops, `the swipe earned ${gained} coins${page.diagnostics()}`);
         await shoot("4-collected");
     });
