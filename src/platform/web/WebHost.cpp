@@ -16,6 +16,7 @@ extern "C" {
 // src/platform/web/js/host.js
 void quillow_page_started();
 void quillow_page_clear(float r, float g, float b);
+void quillow_page_failed(const char* message);
 }
 
 namespace quillow {
@@ -86,9 +87,10 @@ Letterbox WebHost::PageLetterbox() const {
 void WebHost::Frame() {
     const double start = emscripten_get_now();
     if (platform_.quitRequested) {
-        // A page cannot close itself; the game's quit ends its frames and saves.
+        // A page cannot close itself: the game's quit saves, ends its frames and says so.
         Quit();
         emscripten_cancel_main_loop();
+        quillow_page_failed("The game has ended. Reload the page to play again.");
         return;
     }
     if (paused_) {
