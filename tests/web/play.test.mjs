@@ -147,6 +147,12 @@ describe("the game in the browser", { skip }, () => {
         assert.ok((await coins()) >= savedCoins, `${await coins()} coins after the reload, ${savedCoins} before`);
         assert.equal(await pref("QuillowTutorial"), "3");
         assert.equal(await find("TutorialWelcome"), null);
+        // And the browser's storage itself holds them, as read back from it.
+        const stored = new Map((await page.evaluate("window.quillowStoreDump()")).map((e) => [e.key, e]));
+        const [levels, stash] = [stored.get("0SaveUpdates"), stored.get("0Coins")];
+        assert.deepEqual([levels?.kind, levels?.value], ["string", savedLevels]);
+        assert.equal(stash?.kind, "string");
+        assert.ok(Number(stash.value) >= savedCoins, `${stash.value} coins stored, ${savedCoins} before`);
         await shoot("6-reloaded");
     });
 
