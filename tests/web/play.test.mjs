@@ -108,12 +108,13 @@ describe("the game in the browser", { skip }, () => {
         for (const cell of order) {
             centres.push(await at(`Cell${cell}`));
         }
+        // In steps of a quarter cell, as a hand's moves come: the drag starts inside the first cell.
         const path = [centres[0]];
         for (let i = 1; i < centres.length; ++i) {
-            path.push(...linePoints(centres[i - 1], centres[i], 2).slice(1));
+            path.push(...linePoints(centres[i - 1], centres[i], 4).slice(1));
         }
         const before = await coins();
-        await page.mouseSwipe(path, { stepMs: 20 });
+        await page.mouseSwipe(path, { stepMs: 16 });
         await sleep(200);
         const gained = (await coins()) - before;
         // The worker picks some of these cells first; the rest pay far more than one row.
