@@ -25,6 +25,7 @@ const kRipeAfterMs = 120000;
 // A ripe basic crop pays (0.5 + 3) x 2 = 7 coins at the first crop-profit level.
 const kRowOfRipeCrops = 70;
 const kFirstProfitPrice = 125;
+const kSecondProfitPrice = 177;
 
 const skip =
     chromium === null
@@ -155,6 +156,16 @@ describe("the game in the browser", { skip }, () => {
         assert.equal(stash?.kind, "string");
         assert.ok(Number(stash.value) >= savedCoins, `${stash.value} coins stored, ${savedCoins} before`);
         await shoot("6-reloaded");
+    });
+
+    test("the reloaded page goes on saving: a second level reaches the browser's storage", async () => {
+        const before = await coins();
+        assert.ok(before >= kSecondProfitPrice, `only ${before} coins after the reload`);
+        await page.tap(await at("0PROFIT"));
+        await page.waitFor(
+            `window.quillowStoreDump().then((all) => all.some((e) => e.key === "0SaveUpdates" && /^0PROFIT=2,/.test(e.value)))`,
+            { timeoutMs: 5000, what: "the second crop-profit level in the browser's storage" },
+        );
     });
 
     test("the page threw nothing and every file it asked for was there", () => {
