@@ -120,3 +120,25 @@ add_custom_target(quillow_site ALL
   COMMENT "Putting the page together in ${QUILLOW_SITE}"
   VERBATIM)
 add_dependencies(quillow_site quillow_web)
+
+# A page of its own that checks in a real browser that the saved game comes back exactly after a
+# reload (tests/web/store/store_check.sh builds and runs it).
+add_executable(quillow_store_check EXCLUDE_FROM_ALL tests/web/store/StoreCheck.cpp
+               src/platform/web/WebPrefStore.cpp)
+target_compile_options(quillow_store_check PRIVATE ${QUILLOW_WARNINGS})
+target_link_libraries(quillow_store_check PRIVATE quillow_platform)
+set_target_properties(quillow_store_check PROPERTIES OUTPUT_NAME store-check SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/store-check")
+target_link_options(quillow_store_check PRIVATE ${QUILLOW_WEB_FLAGS} -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
+  "--js-library=${CMAKE_SOURCE_DIR}/src/platform/web/js/store.js"
+  "--js-library=${CMAKE_SOURCE_DIR}/tests/web/store/check.js"
+  "--pre-js=${CMAKE_SOURCE_DIR}/src/platform/web/js/pre/storage.js")
+set_property(TARGET quillow_store_check APPEND PROPERTY LINK_DEPENDS
+             "${CMAKE_SOURCE_DIR}/src/platform/web/js/store.js"
+             "${CMAKE_SOURCE_DIR}/tests/web/store/check.js"
+             "${CMAKE_SOURCE_DIR}/src/platform/web/js/pre/storage.js")
+add_custom_command(TARGET quillow_store_check POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/tests/web/store/store-check.html"
+          "${CMAKE_BINARY_DIR}/store-check/"
+  VERBATIM)

@@ -11,6 +11,7 @@
 #include "platform/FloatChars.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "platform/web/WebPrefStore.h"
 
 extern "C" {
 // src/platform/web/js/host.js
@@ -44,11 +45,16 @@ std::optional<std::string> WebHost::Open() {
         return "the game's data is missing from the page (" + options_.assetsDir.string() +
                "/scenes)";
     }
-    files_ = std::make_unique<DataFolder>(DataFolder::DefaultRoot());
+    files_ = std::make_unique<DataFolder>(WebPrefStore::DataFolderRoot());
     if (auto error = files_->Prepare()) {
         return *error;
     }
-    store_ = std::make_unique<MemoryPrefStore>();
+    auto opened = WebPrefStore::Open();
+    if (!opened.store) {
+        return opened.error;
+    }
+    const bool saveHeldElsewhere = opened.store->HeldElsewhere();
+    store_ = std::move(opened.store);
     random_.Seed(options_.seed != 0 ? options_.seed : SeedFromTime());
 
     platform_.clock = &clock_;
@@ -70,6 +76,10 @@ std::optional<std::string> WebHost::Open() {
     platform_.screenCapture = &screenCapture_;
     platform_.remoteConfig = &remoteConfig_;
     engine_ = std::make_unique<Engine>(platform_);
+    if (saveHeldElsewhere) {
+        engine_->notices().Show("tab", WebPrefStore::kSecondTabNotice,
+                                engine_->time().unscaledTime);
+    }
     engineAnalytics_.Initialize();
     return std::nullopt;
 }
