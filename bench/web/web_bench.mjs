@@ -172,6 +172,14 @@ async function run(site, options, index) {
         // A second after the first frame, as a player would start.
         await sleep(1000);
         result.swipe = await stretch(page, options.seconds);
+        // The sprites load beside the first frames: when the last one had arrived, the page
+        // showed all of the farm from its next frame on.
+        const art = await page.evaluate(`(() => {
+          const art = performance.getEntriesByType("resource").filter((e) => e.name.includes("/art/"));
+          return { count: art.length, lastMs: Math.max(0, ...art.map((e) => e.responseEnd)) };
+        })()`);
+        result.artFiles = art.count;
+        result.artLoadedMs = art.lastMs;
         if (options.harvest && index === 0) {
             await page.waitFor(`performance.now() - window.quillowTest.stats().firstFrameMs >= ${kRipeAfterMs}`, {
                 timeoutMs: kRipeAfterMs + 60000,
@@ -220,7 +228,8 @@ async function main() {
     for (let i = 0; i < options.runs; ++i) {
         const result = await run(options.site, options, i);
         report.runs.push(result);
-        const line = [`run ${i + 1}: first frame ${ms(result.firstFrameMs)} (warm ${ms(result.warmFirstFrameMs)})`,
+        const line = [`run ${i + 1}: first frame ${ms(result.firstFrameMs)}, all ${result.artFiles} sprites in by ` +
+                `${ms(result.artLoadedMs)} (after a reload: first frame ${ms(result.warmFirstFrameMs)})`,
             `swipe: work mean ${ms(result.swipe.work.mean)} p95 ${ms(result.swipe.work.p95)} ` +
                 `over ${result.swipe.work.n} frames, ${(1000 / result.swipe.interval.mean).toFixed(1)} fps`];
         if (result.harvest) {
@@ -231,11 +240,13 @@ async function main() {
         console.log(line.join("; "));
     }
     const first = summary(report.runs.map((r) => r.firstFrameMs));
+    const artIn = summary(report.runs.map((r) => r.artLoadedMs));
     const work = summary(report.runs.flatMap((r) => [r.swipe.work.mean]));
     const p95 = summary(report.runs.map((r) => r.swipe.work.p95));
-    report.summary = { firstFrame: first, swipeWorkMean: work, swipeWorkP95: p95 };
+    report.summary = { firstFrame: first, artLoaded: artIn, swipeWorkMean: work, swipeWorkP95: p95 };
     console.log(`first frame over ${first.n} cold runs: median ${ms(first.median)}, worst ${ms(first.max)} ` +
-        `(target 2 s: ${verdict(first.max <= kFirstFrameTargetMs)})`);
+        `(target 2 s: ${verdict(first.max <= kFirstFrameTargetMs)}); every sprite in by median ` +
+        `${ms(artIn.median)}, worst ${ms(artIn.max)}`);
     console.log(`frame work while swiping over ${work.n} runs: mean of means ${ms(work.mean)}, ` +
         `worst p95 ${ms(p95.max)} (target 8 ms: ${verdict(p95.max <= kFrameWorkTargetMs)})`);
     const harvest = report.runs.find((r) => r.harvest)?.harvest;
