@@ -1,7 +1,8 @@
 // The game in headless Chromium, played as a new player would through real pointer events: the
-// guide is skipped, rows of ripe crops are swiped, the crop-profit card is tapped, and after a
-// reload the coins and the bought level are still there. Screenshots of every step go to
-// $QUILLOW_WEB_SHOTS (build/web/shots by default).
+// guide is skipped, the rows of ripe crops are swiped, the crop-profit card is tapped, and after a
+// reload the coins and the bought level are still there and the game goes on saving; a key from
+// the page closes a panel. Screenshots of every step go to $QUILLOW_WEB_SHOTS (build/web/shots by
+// default).
 //
 // The built site is $QUILLOW_WEB_SITE (build/web/site by default); tests/web/run.sh builds it.
 import assert from "node:assert/strict";
@@ -92,7 +93,7 @@ describe("the game in the browser", { skip }, () => {
         await shoot("2-guide-skipped");
     });
 
-    test("a swipe over four rows of ripe crops collects them", async (t) => {
+    test("a swipe across the field of ripe crops collects them", async (t) => {
         await page.waitFor(`performance.now() - window.quillowTest.stats().firstFrameMs >= ${kRipeAfterMs}`, {
             timeoutMs: kRipeAfterMs + 30000,
             intervalMs: 1000,
@@ -101,7 +102,7 @@ describe("the game in the browser", { skip }, () => {
         await shoot("3-ripe");
         // Left to right along the top row, back along the second, and so on, as a player sweeps.
         const order = [];
-        for (let row = 0; row < 4; ++row) {
+        for (let row = 0; row < 10; ++row) {
             const cells = Array.from({ length: 10 }, (_, i) => row * 10 + i);
             order.push(...(row % 2 === 0 ? cells : cells.reverse()));
         }
@@ -118,7 +119,7 @@ describe("the game in the browser", { skip }, () => {
         await page.mouseSwipe(path, { stepMs: 16 });
         await sleep(200);
         const gained = (await coins()) - before;
-        // The worker picks some of these cells first; the rest pay far more than one row.
+        // The worker has picked some of the field first; the rest pays far more than one row.
         t.diagnostic(`the swipe earned ${gained} coins`);
         assert.ok(gained >= kRowOfRipeCrops, `the swipe earned ${gained} coins${page.diagnostics()}`);
         await shoot("4-collected");
@@ -166,6 +167,17 @@ describe("the game in the browser", { skip }, () => {
             `window.quillowStoreDump().then((all) => all.some((e) => e.key === "0SaveUpdates" && /^0PROFIT=2,/.test(e.value)))`,
             { timeoutMs: 5000, what: "the second crop-profit level in the browser's storage" },
         );
+    });
+
+    test("a click opens the settings and Escape on the page's keyboard closes them", async () => {
+        await page.click(await at("ButtonSettings"));
+        await page.waitFor(`window.quillowTest.find("PanelSettings")`, { timeoutMs: 5000, what: "the settings panel" });
+        await shoot("7-settings");
+        await page.key("Escape");
+        await page.waitFor(`!window.quillowTest.find("PanelSettings")`, {
+            timeoutMs: 5000,
+            what: "Escape to close the settings panel",
+        });
     });
 
     test("the page threw nothing and every file it asked for was there", () => {
