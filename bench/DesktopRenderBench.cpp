@@ -12,10 +12,10 @@
 #include "BenchScenes.h"
 #include "app/GameBinding.h"
 #include "platform/Engine.h"
+#include "platform/Letterbox.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "platform/desktop/DesktopHost.h"
-#include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/headless/HeadlessHost.h"
 

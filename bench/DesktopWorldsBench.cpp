@@ -6,8 +6,8 @@
 #include "app/GameBinding.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Letterbox.h"
 #include "platform/Scene.h"
-#include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/headless/HeadlessHost.h"
 

@@ -42,16 +42,14 @@ include_directories(SYSTEM "${QUILLOW_WEB_INCLUDE}")
 # clang 14 warns is going away.
 set(QUILLOW_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-deprecated-experimental-coroutine)
 
-# Everything of the engine but the host-only pieces: the SQLite store, libpng and the save lock's
-# file locks give way to the page's own (src/platform/web/).
+# Everything of the engine but the host-only pieces: the SQLite store and the save lock's file
+# locks give way to the page's own (src/platform/web/); PNG files and the save text go through our
+# own deflate (platform/Deflate.h, PngFormat.h), as no QUILLOW_HAS_LIBPNG or QUILLOW_HAS_ZLIB is
+# defined here.
 file(GLOB_RECURSE QUILLOW_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 list(FILTER QUILLOW_PLATFORM_SOURCES EXCLUDE REGEX "src/platform/(desktop|web|headless)/")
-list(FILTER QUILLOW_PLATFORM_SOURCES EXCLUDE REGEX "src/platform/(SqlitePrefStore|Png)\\.cpp$")
+list(FILTER QUILLOW_PLATFORM_SOURCES EXCLUDE REGEX "src/platform/SqlitePrefStore\\.cpp$")
 file(GLOB QUILLOW_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
-# The letterbox fit is shared with the window.
-if(EXISTS "${CMAKE_SOURCE_DIR}/src/platform/desktop/Letterbox.cpp")
-  list(APPEND QUILLOW_HEADLESS_SOURCES src/platform/desktop/Letterbox.cpp)
-endif()
 add_library(quillow_platform STATIC ${QUILLOW_PLATFORM_SOURCES} ${QUILLOW_HEADLESS_SOURCES})
 target_include_directories(quillow_platform PUBLIC src)
 target_compile_options(quillow_platform PRIVATE ${QUILLOW_WARNINGS})
@@ -61,8 +59,6 @@ file(GLOB_RECURSE QUILLOW_GAME_SOURCES CONFIGURE_DEPENDS
   src/core/*.cpp src/persistence/*.cpp src/farm/*.cpp src/feedback/*.cpp src/boosters/*.cpp
   src/panels/*.cpp src/ads/*.cpp src/analytics/*.cpp src/config/*.cpp src/services/*.cpp
   src/devtools/*.cpp src/scenes/*.cpp)
-# WEB-FOUNDATION: the save text's compression waits for a deflate of our own (no zlib here).
-list(FILTER QUILLOW_GAME_SOURCES EXCLUDE REGEX "src/persistence/SaveTransfer\\.cpp$")
 add_library(quillow_game STATIC ${QUILLOW_GAME_SOURCES})
 target_compile_options(quillow_game PRIVATE ${QUILLOW_WARNINGS})
 target_compile_definitions(quillow_game PUBLIC QUILLOW_SOURCE_DATA_DIR="/data")
@@ -93,8 +89,6 @@ set(QUILLOW_WEB_LINK
   -sINITIAL_MEMORY=67108864
   -sDISABLE_EXCEPTION_CATCHING=0
   -sEXIT_RUNTIME=0
-  # WEB-FOUNDATION: until the deflate of our own lands (save text, PNG).
-  -sERROR_ON_UNDEFINED_SYMBOLS=0
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,stringToUTF8,lengthBytesUTF8,addRunDependency,removeRunDependency,FS"
   --preload-file "${CMAKE_SOURCE_DIR}/data@/data")

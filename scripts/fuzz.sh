@@ -2,9 +2,9 @@
 # Builds the fuzz targets with clang's libFuzzer (the fuzz preset) and runs each for a while.
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
 # SECONDS per target (default 60); TARGET among ConfigReader, StoredValues, ScriptParser,
-# NumberReading (default: all, one after the other). Inputs that reach new code are kept in
-# build/fuzz/corpus/TARGET; a crashing input is written to build/fuzz/crashes/TARGET/ and the
-# script stops with the fuzzer's status. tests/fuzz/TARGET.dict, where there is one, gives the
+# NumberReading, Inflate, PngReader (default: all, one after the other). Inputs that reach new
+# code are kept in build/fuzz/corpus/TARGET; a crashing input is written to
+# build/fuzz/crashes/TARGET/ and the script stops with the fuzzer's status. tests/fuzz/TARGET.dict, where there is one, gives the
 # fuzzer the words the reader looks for. Copy a crash into tests/fuzz/corpus/TARGET/ once it is
 # fixed, so that the ordinary test suite replays it from then on.
 set -euo pipefail
@@ -13,7 +13,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(ConfigReader StoredValues ScriptParser NumberReading)
+  targets=(ConfigReader StoredValues ScriptParser NumberReading Inflate PngReader)
 fi
 bash scripts/deps.sh fuzz
 cmake --preset fuzz >/dev/null

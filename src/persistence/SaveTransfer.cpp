@@ -1,6 +1,8 @@
 #include "persistence/SaveTransfer.h"
 
+#if QUILLOW_HAS_ZLIB
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -14,6 +16,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
+#include "platform/Deflate.h"
 
 namespace quillow {
 
@@ -95,54 +98,81 @@ std::optional<std::vector<unsigned char>> Base64Decode(std::string_view text) {
     return out;
 }
 
-std::vector<unsigned char> Compress(const std::string& text) {
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::vector<unsigned char> out(size);
-    if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()),
-                  static_cast<uLong>(text.size()), Z_BEST_COMPRESSION) != Z_OK) {
-        return {};
-    }
-    out.resize(size);
-    return out;
+std::span<const uint8_t> Bytes(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-enum class Inflated { Ok, Damaged, TooLarge };
+std::vector<unsigned char> Compress(const std::string& text, SaveTransfer::Codec codec) {
+#if QUILLOW_HAS_ZLIB
+    if (codec == SaveTransfer::Codec::Default) {
+        uLongf size = compressBound(static_cast<uLong>(text.size()));
+        std::vector<unsigned char> out(size);
+        if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()),
+                      static_cast<uLong>(text.size()), Z_BEST_COMPRESSION) != Z_OK) {
+            return {};
+        }
+        out.resize(size);
+        return out;
+    }
+#endif
+    (void)codec;
+    return ZlibCompress(Bytes(text), Effort::Best);
+}
+
+enum class Unpacked { Ok, Damaged, TooLarge };
 
 // Inflates a zlib stream into at most `limit` bytes.
-Inflated Decompress(const std::vector<unsigned char>& bytes, size_t limit, std::string& out) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
-        return Inflated::Damaged;
+Unpacked Decompress(const std::vector<unsigned char>& bytes, size_t limit, std::string& out,
+                    SaveTransfer::Codec codec) {
+#if QUILLOW_HAS_ZLIB
+    if (codec == SaveTransfer::Codec::Default) {
+        z_stream stream{};
+        if (inflateInit(&stream) != Z_OK) {
+            return Unpacked::Damaged;
+        }
+        stream.next_in = const_cast<Bytef*>(bytes.data());
+        stream.avail_in = static_cast<uInt>(bytes.size());
+        std::array<char, 16384> chunk{};
+        Unpacked result = Unpacked::Damaged;
+        while (true) {
+            stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+            stream.avail_out = static_cast<uInt>(chunk.size());
+            const int status = inflate(&stream, Z_NO_FLUSH);
+            const size_t produced = chunk.size() - stream.avail_out;
+            if (out.size() + produced > limit) {
+                result = Unpacked::TooLarge;
+                break;
+            }
+            out.append(chunk.data(), produced);
+            if (status == Z_STREAM_END) {
+                result = stream.avail_in == 0 ? Unpacked::Ok : Unpacked::Damaged;
+                break;
+            }
+            if (status != Z_OK || (produced == 0 && stream.avail_in == 0)) {
+                break;
+            }
+        }
+        inflateEnd(&stream);
+        return result;
     }
-    stream.next_in = const_cast<Bytef*>(bytes.data());
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    std::array<char, 16384> chunk{};
-    Inflated result = Inflated::Damaged;
-    while (true) {
-        stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
-        stream.avail_out = static_cast<uInt>(chunk.size());
-        const int status = inflate(&stream, Z_NO_FLUSH);
-        const size_t produced = chunk.size() - stream.avail_out;
-        if (out.size() + produced > limit) {
-            result = Inflated::TooLarge;
+#endif
+    (void)codec;
+    const Inflated inflated = ZlibDecompress(bytes, limit);
+    switch (inflated.status) {
+        case Inflated::Status::Ok:
+            out.assign(inflated.bytes.begin(), inflated.bytes.end());
+            return Unpacked::Ok;
+        case Inflated::Status::TooLarge:
+            return Unpacked::TooLarge;
+        case Inflated::Status::Damaged:
             break;
-        }
-        out.append(chunk.data(), produced);
-        if (status == Z_STREAM_END) {
-            result = stream.avail_in == 0 ? Inflated::Ok : Inflated::Damaged;
-            break;
-        }
-        if (status != Z_OK || (produced == 0 && stream.avail_in == 0)) {
-            break;
-        }
     }
-    inflateEnd(&stream);
-    return result;
+    return Unpacked::Damaged;
 }
 
+// The same sum as zlib's crc32, whichever compressor packed the line.
 uint32_t Checksum(std::string_view text) {
-    return static_cast<uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+    return Crc32(Bytes(text));
 }
 
 std::string Hex(uint32_t value) {
@@ -210,7 +240,8 @@ std::optional<size_t> SaveTransfer::KindOf(const std::string& key) {
     return std::nullopt;
 }
 
-std::optional<std::string> SaveTransfer::Export(const PrefStore& store, std::string* error) {
+std::optional<std::string> SaveTransfer::Export(const PrefStore& store, std::string* error,
+                                                Codec codec) {
     json entries = json::object();
     for (const auto& [key, value] : store.Entries()) {
         json entry = json::object();
@@ -228,7 +259,7 @@ std::optional<std::string> SaveTransfer::Export(const PrefStore& store, std::str
         }
         return std::nullopt;
     }
-    std::string line = Encode(text);
+    std::string line = Encode(text, codec);
     if (line.empty()) {
         if (error != nullptr) {
             *error = "The save could not be compressed.";
@@ -238,8 +269,8 @@ std::optional<std::string> SaveTransfer::Export(const PrefStore& store, std::str
     return line;
 }
 
-std::string SaveTransfer::Encode(const std::string& document) {
-    const std::vector<unsigned char> packed = Compress(document);
+std::string SaveTransfer::Encode(const std::string& document, Codec codec) {
+    const std::vector<unsigned char> packed = Compress(document, codec);
     if (packed.empty()) {
         return {};
     }
@@ -247,7 +278,7 @@ std::string SaveTransfer::Encode(const std::string& document) {
            Hex(Checksum(document));
 }
 
-SaveTransfer::Parsed SaveTransfer::Parse(std::string_view raw) {
+SaveTransfer::Parsed SaveTransfer::Parse(std::string_view raw, Codec codec) {
     const std::string_view text = Trim(raw);
     const std::string_view tag = kTag;
     if (text.substr(0, tag.size()) != tag) {
@@ -287,12 +318,12 @@ SaveTransfer::Parsed SaveTransfer::Parse(std::string_view raw) {
         return Refuse(kDamaged);
     }
     std::string document;
-    switch (Decompress(*packed, kMaxDecodedBytes, document)) {
-        case Inflated::Ok:
+    switch (Decompress(*packed, kMaxDecodedBytes, document, codec)) {
+        case Unpacked::Ok:
             break;
-        case Inflated::TooLarge:
+        case Unpacked::TooLarge:
             return Refuse("This save is too large: a save holds at most 1 MiB.");
-        case Inflated::Damaged:
+        case Unpacked::Damaged:
             return Refuse(kDamaged);
     }
     if (Checksum(document) != checksum) {

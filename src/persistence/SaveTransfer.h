@@ -24,6 +24,11 @@ class SaveTransfer {
     // The largest JSON a text may decode to.
     static constexpr size_t kMaxDecodedBytes = 1 << 20;
 
+    // The compressor a line is packed and unpacked with. Default: the zlib library where the
+    // program has it, our own deflate otherwise (the browser); Own: ours everywhere. Each reads
+    // the lines the other writes.
+    enum class Codec { Default, Own };
+
     struct Parsed {
         std::map<std::string, PrefValue> entries;
         // Empty when the text was read; otherwise why it was refused, in words for a player.
@@ -33,13 +38,14 @@ class SaveTransfer {
 
     // The line for every entry of `store`; nullopt with `error` set when an entry cannot be
     // written (a text that is not UTF-8).
-    static std::optional<std::string> Export(const PrefStore& store, std::string* error);
+    static std::optional<std::string> Export(const PrefStore& store, std::string* error,
+                                             Codec codec = Codec::Default);
     // The line for a JSON document as Export writes it: tag, packed document, checksum.
-    static std::string Encode(const std::string& document);
+    static std::string Encode(const std::string& document, Codec codec = Codec::Default);
     // Reads a line made by Export (surrounding white space allowed). Refused: a text that is
     // damaged, from a newer version, too large, or that holds a value of the wrong kind for a key
     // the game uses.
-    static Parsed Parse(std::string_view text);
+    static Parsed Parse(std::string_view text, Codec codec = Codec::Default);
     // The kind a key of the game's save holds: 0 integer, 1 float, 2 string; nullopt for a key the
     // game does not use.
     static std::optional<size_t> KindOf(const std::string& key);

@@ -47,7 +47,7 @@ struct Color {
     float a = 1.0f;
 
     friend bool operator==(const Color&, const Color&) = default;
-    static Color Rgba(int r, int g, int b, int a = 255) {
+    static constexpr Color Rgba(int r, int g, int b, int a = 255) {
         return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
     }
 };

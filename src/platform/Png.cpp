@@ -1,10 +1,15 @@
-#include <png.h>
-
 #include <cstring>
 
+#include "platform/PngFormat.h"
 #include "platform/Services.h"
 
+#if QUILLOW_HAS_LIBPNG
+#include <png.h>
+#endif
+
 namespace quillow {
+
+#if QUILLOW_HAS_LIBPNG
 
 namespace {
 
@@ -50,6 +55,9 @@ std::optional<RgbImage> DecodePng(const std::string& bytes) {
         png_image_free(&png);
         return std::nullopt;
     }
+    // A 16-bit file that names no colour space keeps its values as stored, as an 8-bit one does,
+    // rather than being taken for linear light.
+    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     // Read with its alpha and drop that afterwards: the colour of each pixel is kept as stored,
     // not blended onto a background.
     png.format = PNG_FORMAT_RGBA;
@@ -68,5 +76,18 @@ std::optional<RgbImage> DecodePng(const std::string& bytes) {
     }
     return image;
 }
+
+#else
+
+// Without the PNG library (the browser build), our own reader and writer do the job.
+std::string EncodePng(const RgbImage& image) {
+    return WritePng(image);
+}
+
+std::optional<RgbImage> DecodePng(const std::string& bytes) {
+    return ReadPng(bytes);
+}
+
+#endif
 
 }  // namespace quillow

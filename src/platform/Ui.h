@@ -83,7 +83,7 @@ class Button : public Behaviour<Button>,
     void Click();
 };
 
-// Plays named states and holds float parameters; the desktop renderer turns the current state into
+// Plays named states and holds float parameters; the scene painter turns the current state into
 // a small procedural animation.
 class Animator : public Behaviour<Animator> {
   public:
@@ -97,7 +97,7 @@ class Animator : public Behaviour<Animator> {
     float GetFloat(const std::string& name) const;
 };
 
-// A simple emitter: the desktop back end draws its particles while it plays.
+// A simple emitter: the scene painter draws its particles while it plays.
 class ParticleSystem : public Behaviour<ParticleSystem> {
   public:
     std::string sprite = "particle";

@@ -9,12 +9,12 @@
 
 #include "desktop/DesktopTestSupport.h"
 #include "devtools/FPSDisplay.h"
+#include "platform/AnimationPose.h"
+#include "platform/Letterbox.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
-#include "platform/desktop/AnimationPose.h"
 #include "platform/desktop/DemoFarm.h"
 #include "platform/desktop/DesktopGame.h"
-#include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SpriteCache.h"
 #include "platform/headless/HeadlessHost.h"
 

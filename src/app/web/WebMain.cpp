@@ -56,6 +56,21 @@ EMSCRIPTEN_KEEPALIVE void quillow_resize(int width, int height) {
     }
 }
 
+// For tools that look at the page: loads a scene by name ("Factory1"), as the game's world
+// switch does.
+EMSCRIPTEN_KEEPALIVE void quillow_test_load_scene(const char* name) {
+    if (gHost) {
+        gHost->engine().LoadScene(name);
+    }
+}
+
+// For tools that look at the page: shows the built-in rewarded video as the game's request would.
+EMSCRIPTEN_KEEPALIVE void quillow_test_show_video() {
+    if (gHost) {
+        gHost->videos().ShowRewardedVideo();
+    }
+}
+
 // "x y w h" in backing pixels, or "" when the object is not shown.
 EMSCRIPTEN_KEEPALIVE const char* quillow_find(const char* name) {
     gAnswer.clear();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/CameraLook.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
@@ -17,15 +18,6 @@ namespace {
 
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
-template <typename T>
-const T* EnabledOn(const Camera* camera) {
-    if (camera == nullptr) {
-        return nullptr;
-    }
-    const T* effect = camera->gameObject->GetComponent<T>();
-    return effect != nullptr && effect->enabled() ? effect : nullptr;
 }
 
 // x / 255 rounded to the nearest, exact for every x up to 255 * 255 + 255. Sixteen-bit
@@ -169,8 +161,7 @@ bool CameraEffects::EnsureGlow(SceneRenderer& drawer, int width, int height) {
 }
 
 bool CameraEffects::MixInSoftware(SceneRenderer& drawer, SDL_Texture* screen,
-                                  const BloomOptimized* bloom, const BlurOptimized* blur,
-                                  double now, const Letterbox& box) {
+                                  const CameraLook& look, const Letterbox& box) {
     const int w = width_;
     const int h = height_;
     const size_t rowPixels = static_cast<size_t>(w);
@@ -203,29 +194,23 @@ bool CameraEffects::MixInSoftware(SceneRenderer& drawer, SDL_Texture* screen,
                               y0, h);
     // SDL places a copy on whole pixels, dropping the fraction of its offset.
     std::vector<int> offsets;
-    if (blur != nullptr) {
-        const int passes = std::clamp(blur->blurIterations, 1, 4);
-        for (int pass = 1; pass <= passes; ++pass) {
-            offsets.push_back(static_cast<int>(
-                std::max(1.0f, blur->blurSize * static_cast<float>(pass) * box.scale * 2.0f)));
-        }
+    for (const float d : look.blurOffsets) {
+        offsets.push_back(static_cast<int>(d));
     }
     uint8_t weight[4] = {0, 0, 0, 0};
     uint8_t glowStrength = 0;
-    const bool glow = bloom != nullptr &&
-                      EnsureGlow(drawer, static_cast<int>(std::lround(box.canvasPixelWidth())),
+    const bool glow =
+        look.bloom && EnsureGlow(drawer, static_cast<int>(std::lround(box.canvasPixelWidth())),
                                  static_cast<int>(std::lround(box.canvasPixelHeight())));
-    if (bloom != nullptr) {
-        const Uint8 strength =
-            ToByte(std::clamp(bloom->intensity * (1.0f - bloom->threshold) * 0.45f, 0.0f, 1.0f));
-        weight[0] =
-            static_cast<uint8_t>(Div255(static_cast<uint16_t>(ToByte(bloom->tint.r) * strength)));
-        weight[1] =
-            static_cast<uint8_t>(Div255(static_cast<uint16_t>(ToByte(bloom->tint.g) * strength)));
-        weight[2] =
-            static_cast<uint8_t>(Div255(static_cast<uint16_t>(ToByte(bloom->tint.b) * strength)));
-        const float pulse = 0.7f + 0.3f * static_cast<float>(std::sin(now * 4.0));
-        glowStrength = ToByte(pulse * std::min(1.0f, bloom->intensity + 0.3f));
+    if (look.bloom) {
+        const Uint8 strength = ToByte(look.bloomStrength);
+        weight[0] = static_cast<uint8_t>(
+            Div255(static_cast<uint16_t>(ToByte(look.bloomTint.r) * strength)));
+        weight[1] = static_cast<uint8_t>(
+            Div255(static_cast<uint16_t>(ToByte(look.bloomTint.g) * strength)));
+        weight[2] = static_cast<uint8_t>(
+            Div255(static_cast<uint16_t>(ToByte(look.bloomTint.b) * strength)));
+        glowStrength = ToByte(look.glowAlpha);
     }
     const int spanBytes = (x1 - x0) * 4;
     std::vector<uint8_t> weights(static_cast<size_t>(std::max(spanBytes, 0)));
@@ -272,7 +257,7 @@ bool CameraEffects::MixInSoftware(SceneRenderer& drawer, SDL_Texture* screen,
             BlurPass(acc, Moved(source, w, x0, x1, d, right), Moved(source, w, x0, x1, -d, left),
                      Line(frame_, w, h, x0, y - d), Line(frame_, w, h, x0, y + d), spanBytes);
         }
-        if (bloom != nullptr) {
+        if (look.bloom) {
             BloomAdd(acc, reinterpret_cast<const uint8_t*>(source + x0), weights.data(), spanBytes);
         }
         if (glowHere) {
@@ -338,9 +323,6 @@ bool CameraEffects::EnsureTarget(int width, int height) {
 
 void CameraEffects::Draw(SceneRenderer& drawer, const Scene& scene, double now,
                          const Letterbox& box) {
-    const Camera* camera = scene.FindObjectOfType<Camera>();
-    const BloomOptimized* bloom = EnabledOn<BloomOptimized>(camera);
-    const BlurOptimized* blur = EnabledOn<BlurOptimized>(camera);
     // The frame goes where the caller draws: the window, or a texture it has set as the target.
     SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
     int w = 0, h = 0;
@@ -349,15 +331,16 @@ void CameraEffects::Draw(SceneRenderer& drawer, const Scene& scene, double now,
     } else {
         SDL_GetRendererOutputSize(renderer_, &w, &h);
     }
-    lastHadEffects_ = (bloom != nullptr || blur != nullptr) && w > 0 && h > 0 &&
-                      SDL_RenderTargetSupported(renderer_) && EnsureTarget(w, h);
+    const CameraLook look = LookThroughCamera(scene, now, box);
+    lastHadEffects_ =
+        look.any() && w > 0 && h > 0 && SDL_RenderTargetSupported(renderer_) && EnsureTarget(w, h);
     if (!lastHadEffects_) {
         drawer.Draw(scene, now, box);
         return;
     }
     SDL_SetRenderTarget(renderer_, target_);
     drawer.Draw(scene, now, box);
-    if (software_ && MixInSoftware(drawer, screen, bloom, blur, now, box)) {
+    if (software_ && MixInSoftware(drawer, screen, look, box)) {
         return;
     }
     SDL_SetRenderTarget(renderer_, screen);
@@ -372,14 +355,11 @@ void CameraEffects::Draw(SceneRenderer& drawer, const Scene& scene, double now,
     SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
 
     SDL_RenderSetClipRect(renderer_, &canvas);
-    if (blur != nullptr) {
+    if (!look.blurOffsets.empty()) {
         // Each pass lays four faint copies around the frame, further out each time.
         SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_BLEND);
         SDL_SetTextureAlphaMod(target_, 70);
-        const int passes = std::clamp(blur->blurIterations, 1, 4);
-        for (int pass = 1; pass <= passes; ++pass) {
-            const float d =
-                std::max(1.0f, blur->blurSize * static_cast<float>(pass) * box.scale * 2.0f);
+        for (const float d : look.blurOffsets) {
             const float offsets[4][2] = {{d, 0.0f}, {-d, 0.0f}, {0.0f, d}, {0.0f, -d}};
             for (const auto& o : offsets) {
                 const SDL_FRect dst{o[0], o[1], static_cast<float>(w), static_cast<float>(h)};
@@ -387,22 +367,17 @@ void CameraEffects::Draw(SceneRenderer& drawer, const Scene& scene, double now,
             }
         }
     }
-    if (bloom != nullptr) {
-        // An added copy brightens what is already bright; the threshold holds the darks back.
-        const float strength =
-            std::clamp(bloom->intensity * (1.0f - bloom->threshold) * 0.45f, 0.0f, 1.0f);
+    if (look.bloom) {
         SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_ADD);
-        SDL_SetTextureColorMod(target_, ToByte(bloom->tint.r), ToByte(bloom->tint.g),
-                               ToByte(bloom->tint.b));
-        SDL_SetTextureAlphaMod(target_, ToByte(strength));
+        SDL_SetTextureColorMod(target_, ToByte(look.bloomTint.r), ToByte(look.bloomTint.g),
+                               ToByte(look.bloomTint.b));
+        SDL_SetTextureAlphaMod(target_, ToByte(look.bloomStrength));
         SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
-        const float pulse = 0.7f + 0.3f * static_cast<float>(std::sin(now * 4.0));
         if (const SpriteTexture* glow = drawer.sprites().Get("frenzy_glow", box.canvasPixelWidth(),
                                                              box.canvasPixelHeight())) {
             SDL_SetTextureBlendMode(glow->texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureColorMod(glow->texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(glow->texture,
-                                   ToByte(pulse * std::min(1.0f, bloom->intensity + 0.3f)));
+            SDL_SetTextureAlphaMod(glow->texture, ToByte(look.glowAlpha));
             const SDL_FRect dst{box.offsetX, box.offsetY, box.canvasPixelWidth(),
                                 box.canvasPixelHeight()};
             SDL_RenderCopyF(renderer_, glow->texture, nullptr, &dst);

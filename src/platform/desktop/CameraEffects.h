@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/desktop/Letterbox.h"
+#include "platform/Letterbox.h"
 
 namespace quillow {
 
 class Scene;
 class SceneRenderer;
-class BloomOptimized;
-class BlurOptimized;
+struct CameraLook;
 
 // Draws a scene through its camera's image effects. While the camera's BloomOptimized or
 // BlurOptimized is enabled, the frame is drawn into an offscreen texture and copied back: the
@@ -36,8 +35,8 @@ class CameraEffects {
     bool EnsureTarget(int width, int height);
     // The frame of `target_` mixed with its blur, bloom and glow in `mixed_`, then copied to the
     // screen; false when that cannot be done here (SDL's copies then do it).
-    bool MixInSoftware(SceneRenderer& drawer, SDL_Texture* screen, const BloomOptimized* bloom,
-                       const BlurOptimized* blur, double now, const Letterbox& box);
+    bool MixInSoftware(SceneRenderer& drawer, SDL_Texture* screen, const CameraLook& look,
+                       const Letterbox& box);
     // The edge glow rasterised at the canvas's size (bytes R, G, B, A).
     bool EnsureGlow(SceneRenderer& drawer, int width, int height);
 

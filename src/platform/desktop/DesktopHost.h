@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
+#include "platform/Letterbox.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
 #include "platform/SaveLock.h"
@@ -21,7 +22,6 @@
 #include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopVideoPlayer.h"
-#include "platform/desktop/Letterbox.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/headless/FakeServices.h"
 

@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/ImmediateGui.h"
+#include "platform/Letterbox.h"
 #include "platform/Math.h"
-#include "platform/desktop/Letterbox.h"
+#include "platform/ScenePainter.h"
 #include "platform/desktop/SpriteCache.h"
 #include "platform/desktop/TextCache.h"
 #include "platform/desktop/TurnedCopies.h"
@@ -19,24 +22,14 @@
 namespace quillow {
 
 class Scene;
-class GameObject;
-class Image;
-class Text;
-class ParticleSystem;
-struct SpriteTexture;
 struct RgbImage;
 
-// Draws a scene's UI model onto an SDL renderer, generically: every active object depth-first in
-// child order, its Image (sprite, tint, fill, rotation, scale), then its Text, then its particles,
-// then its children. Objects are drawn in the rectangle `size` centred on their position; an Image
-// without a size uses its sprite's own size. An Image with no sprite, or the sprite "dim", is a
-// plain rectangle of its colour. A pressed Button shows its pressed sprite and moves its children
-// down a little, so every control visibly gives. The background sprite is drawn behind everything
-// over the whole canvas, and the bars outside the canvas are filled with `barColor`.
-class SceneRenderer {
+// Draws a scene's UI model onto an SDL renderer: the shared ScenePainter decides what is drawn,
+// and this is its target, turning each quad and text piece into SDL copies.
+class SceneRenderer : public PaintTarget {
   public:
     SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetsDir);
-    ~SceneRenderer();
+    ~SceneRenderer() override;
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
@@ -46,40 +39,36 @@ class SceneRenderer {
     // Draws the labels of the interface's last pass over what is there, in output pixels.
     void DrawGui(const ImmediateGui& gui);
 
+    ScenePainter& painter() { return painter_; }
     SpriteCache& sprites() { return sprites_; }
     TextCache& texts() { return texts_; }
     const TurnedCopies& turnedCopies() const { return turned_; }
     int drawCalls() const { return drawCalls_; }
 
-    std::string background = "bg_sky";
-    Color barColor = Color::Rgba(0x2B, 0x4A, 0x2E);
+    // --- the painter's target ---
+    TextMeasurer& measurer() override { return texts_; }
+    std::optional<Vec2> NaturalSize(std::string_view sprite) override {
+        return sprites_.NaturalSize(sprite);
+    }
+    const std::string* Variant(std::string_view sprite, std::string_view suffix) override {
+        return sprites_.Variant(sprite, suffix);
+    }
+    void BeginFrame(const Letterbox& box, const Color& bars) override;
+    void Backdrop(std::string_view sprite, const Color& fallback) override;
+    void PrepareSprite(std::string_view sprite, float pixelWidth, float pixelHeight) override;
+    void Quad(const PaintQuad& quad) override;
+    void Radial(const PaintQuad& quad, const std::vector<Vec2>& outline) override;
+    void TextPiece(const PaintText& text) override;
+    void EndFrame() override;
 
   private:
-    struct Inherited {
-        Affine2 world;
-        float alpha = 1.0f;
-        bool flipX = false;
-        bool walkFrame = false;
-    };
-    struct Emitter {
-        int playCount = -1;
-        double stopTime = -1.0;
-        int64_t lastSeen = 0;
-    };
-
-    void DrawObject(const GameObject& object, const Inherited& parent);
-    void DrawImage(const GameObject& object, const Image& image, const std::string& sprite,
-                   const Affine2& world, float alpha, float darken);
-    void DrawText(const GameObject& object, const Text& text, const Affine2& world, float alpha);
-    void DrawParticles(const ParticleSystem& system, const Affine2& world, float alpha);
-    void DrawGlow(const GameObject& object, const Affine2& world, float strength, float alpha);
+    // The texture a quad shows (null for a solid one); false when it shows nothing.
+    bool Resolve(const PaintQuad& quad, const SpriteTexture** texture);
     // A texture (or a solid colour when null) over the local rectangle `center` +- `half`,
     // showing the part [u0,u1] x [v0,v1] of it.
     void DrawQuad(SDL_Texture* texture, int texWidth, int texHeight, const Affine2& world,
                   Vec2 center, Vec2 half, float u0, float v0, float u1, float v1,
                   const Color& tint);
-    void DrawRadial(SDL_Texture* texture, const Affine2& world, Vec2 center, Vec2 half,
-                    float amount, bool clockwise, const Color& tint);
 
     // The texture of a run-time picture, made once per picture and freed once it is gone.
     const SpriteTexture* Picture(const std::shared_ptr<const RgbImage>& picture);
@@ -97,13 +86,14 @@ class SceneRenderer {
     TurnedCopies turned_;
     TextCache texts_;
     Letterbox box_;
-    double now_ = 0.0;
-    int64_t frame_ = 0;
     int drawCalls_ = 0;
-    std::unordered_map<const ParticleSystem*, Emitter> emitters_;
     std::vector<SDL_Vertex> vertices_;
-    // One label model per overlay label, so that their layouts stay cached between drawings.
-    std::vector<std::unique_ptr<Text>> guiTexts_;
+    // The raster PrepareSprite found, for the particles that follow it.
+    std::string preparedSprite_;
+    float preparedWidth_ = -1.0f;
+    float preparedHeight_ = -1.0f;
+    const SpriteTexture* prepared_ = nullptr;
+    ScenePainter painter_;
 };
 
 }  // namespace quillow

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ArtCatalog.h"
 #include "platform/SafeFile.h"
 
 namespace quillow {
@@ -20,61 +21,6 @@ namespace {
 constexpr int64_t kEvictAfterFrames = 600;
 // Larger rasters than this on either side are never made (a broken scale must not eat memory).
 constexpr float kMaxRasterPixels = 4096.0f;
-
-std::optional<float> Attribute(std::string_view tag, std::string_view name) {
-    size_t at = 0;
-    while ((at = tag.find(name, at)) != std::string_view::npos) {
-        const bool startsWord = at == 0 || tag[at - 1] == ' ' || tag[at - 1] == '\n' ||
-                                tag[at - 1] == '\t' || tag[at - 1] == '\r';
-        size_t p = at + name.size();
-        if (startsWord && p + 1 < tag.size() && tag[p] == '=' &&
-            (tag[p + 1] == '"' || tag[p + 1] == '\'')) {
-            return std::strtof(std::string(tag.substr(p + 2, 32)).c_str(), nullptr);
-        }
-        at = p;
-    }
-    return std::nullopt;
-}
-
-// The viewBox size of the root element, else its width and height.
-std::optional<Vec2> SvgSize(const std::string& svg) {
-    const size_t open = svg.find("<svg");
-    if (open == std::string::npos) {
-        return std::nullopt;
-    }
-    const size_t close = svg.find('>', open);
-    if (close == std::string::npos) {
-        return std::nullopt;
-    }
-    const std::string_view tag(svg.data() + open, close - open);
-    const size_t vb = tag.find("viewBox=");
-    if (vb != std::string_view::npos && vb + 9 < tag.size()) {
-        const std::string values(tag.substr(vb + 9, 64));
-        char* end = nullptr;
-        const char* p = values.c_str();
-        float v[4];
-        int n = 0;
-        for (; n < 4; ++n) {
-            v[n] = std::strtof(p, &end);
-            if (end == p) {
-                break;
-            }
-            p = end;
-            while (*p == ' ' || *p == ',') {
-                ++p;
-            }
-        }
-        if (n == 4 && v[2] > 0.0f && v[3] > 0.0f) {
-            return Vec2{v[2], v[3]};
-        }
-    }
-    auto w = Attribute(tag, "width");
-    auto h = Attribute(tag, "height");
-    if (w && h && *w > 0.0f && *h > 0.0f) {
-        return Vec2{*w, *h};
-    }
-    return std::nullopt;
-}
 
 SDL_Surface* NewRgbaSurface(int w, int h) {
     return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -138,7 +84,7 @@ SpriteCache::Entry& SpriteCache::Lookup(std::string_view id) {
     if (plain) {
         if (auto svg = ReadRegularFile(artDir_ / (std::string(id) + ".svg"))) {
             entry.svg = std::move(*svg);
-            if (auto size = SvgSize(entry.svg)) {
+            if (auto size = SvgNaturalSize(entry.svg)) {
                 entry.natural = *size;
                 entry.exists = true;
             } else {

@@ -13,26 +13,15 @@ namespace quillow {
 
 namespace {
 
-constexpr int64_t kLayoutEvictFrames = 120;
 constexpr int64_t kTextureEvictFrames = 300;
 
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-float Luminance(const Color& c) {
-    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-}
-
-struct Atom {
-    std::string text;
-    Color color;
-    bool newline = false;
-};
-
 }  // namespace
 
-const Color TextCache::kOutlineColor = Color::Rgba(0x3C, 0x28, 0x19);
+const Color TextCache::kOutlineColor = kTextOutlineColor;
 
 TextTexture::~TextTexture() {
     if (texture != nullptr) {
@@ -70,7 +59,6 @@ TextCache::TextCache(SDL_Renderer* renderer, std::vector<std::filesystem::path> 
 }
 
 TextCache::~TextCache() {
-    layouts_.clear();
     textures_.clear();
     for (auto& [key, font] : fonts_) {
         if (font != nullptr) {
@@ -140,170 +128,31 @@ std::shared_ptr<TextTexture> TextCache::Render(const std::string& text, int pixe
     return texture;
 }
 
-const TextLayout* TextCache::Layout(const Text& label, int fontPixels, float boxWidth) {
-    if (!hasFont() || fontPixels < 2 || label.text.empty()) {
-        return nullptr;
+float TextCache::Width(std::string_view text, int pixels, bool bold) {
+    TTF_Font* font = Font(pixels, bold, 0);
+    if (font == nullptr || text.empty()) {
+        return 0.0f;
     }
-    const int box = std::max(0, static_cast<int>(std::lround(boxWidth)));
-    // The label's opacity is applied when drawing, so a fading label keeps its layout.
-    Color opaque = label.color;
-    opaque.a = 1.0f;
-    CachedLayout& entry = layouts_[&label];
-    if (entry.lastUsed == 0 || entry.text != label.text || !(entry.color == opaque) ||
-        entry.fontPixels != fontPixels || entry.boxWidth != box ||
-        entry.alignment != label.alignment || entry.richText != label.richText ||
-        entry.bold != label.bold) {
-        entry.text = label.text;
-        entry.color = opaque;
-        entry.fontPixels = fontPixels;
-        entry.boxWidth = box;
-        entry.alignment = label.alignment;
-        entry.richText = label.richText;
-        entry.bold = label.bold;
-        Build(entry);
-    }
-    entry.lastUsed = frame_ + 1;
-    return &entry.layout;
+    measured_.assign(text);
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font, measured_.c_str(), &w, &h);
+    return static_cast<float>(w);
 }
 
-void TextCache::Build(CachedLayout& entry) {
-    TextLayout& layout = entry.layout;
-    layout = TextLayout{};
-    layout.fontPixels = entry.fontPixels;
-    TTF_Font* font = Font(entry.fontPixels, entry.bold, 0);
-    if (font == nullptr) {
-        return;
-    }
-    std::vector<TextRun> runs = entry.richText ? ParseRichText(entry.text, entry.color)
-                                               : std::vector<TextRun>{{entry.text, entry.color}};
-    // Words keep their trailing spaces, so measuring and joining them is exact.
-    std::vector<Atom> atoms;
-    for (const auto& run : runs) {
-        std::string word;
-        for (char ch : run.text) {
-            if (ch == '\n') {
-                if (!word.empty()) {
-                    atoms.push_back({word, run.color});
-                    word.clear();
-                }
-                atoms.push_back({"", run.color, true});
-            } else {
-                if (ch != ' ' && !word.empty() && word.back() == ' ') {
-                    atoms.push_back({word, run.color});
-                    word.clear();
-                }
-                word.push_back(ch);
-            }
-        }
-        if (!word.empty()) {
-            atoms.push_back({word, run.color});
-        }
-    }
-    auto measure = [&](const std::string& s) {
-        int w = 0, h = 0;
-        if (!s.empty()) {
-            TTF_SizeUTF8(font, s.c_str(), &w, &h);
-        }
-        return static_cast<float>(w);
-    };
-    auto trimmed = [](std::string s) {
-        while (!s.empty() && s.back() == ' ') {
-            s.pop_back();
-        }
-        return s;
-    };
-    // Break into lines of atoms.
-    std::vector<std::vector<const Atom*>> lines(1);
-    float x = 0.0f;
-    for (const Atom& a : atoms) {
-        if (a.newline) {
-            lines.emplace_back();
-            x = 0.0f;
-            continue;
-        }
-        const float w = measure(a.text);
-        if (entry.boxWidth > 0 && !lines.back().empty() &&
-            x + measure(trimmed(a.text)) > entry.boxWidth) {
-            lines.emplace_back();
-            x = 0.0f;
-        }
-        lines.back().push_back(&a);
-        x += w;
-    }
-    const int outline = std::max(1, static_cast<int>(std::lround(entry.fontPixels / 12.0f)));
-    const float lineSkip = static_cast<float>(TTF_FontLineSkip(font));
-    for (size_t li = 0; li < lines.size(); ++li) {
-        // Merge neighbours of one colour into one piece.
-        struct Merged {
-            std::string text;
-            Color color;
-        };
-        std::vector<Merged> merged;
-        for (const Atom* a : lines[li]) {
-            if (!merged.empty() && merged.back().color == a->color) {
-                merged.back().text += a->text;
-            } else {
-                merged.push_back({a->text, a->color});
-            }
-        }
-        if (!merged.empty()) {
-            merged.back().text = trimmed(merged.back().text);
-        }
-        float lineWidth = 0.0f;
-        std::vector<float> widths;
-        for (const auto& m : merged) {
-            widths.push_back(measure(m.text));
-            lineWidth += widths.back();
-        }
-        float startX = 0.0f;
-        const float boxW = static_cast<float>(entry.boxWidth);
-        switch (entry.alignment) {
-            case TextAlign::Left:
-                startX = 0.0f;
-                break;
-            case TextAlign::Center:
-                startX = entry.boxWidth > 0 ? (boxW - lineWidth) * 0.5f : -lineWidth * 0.5f;
-                break;
-            case TextAlign::Right:
-                startX = entry.boxWidth > 0 ? boxW - lineWidth : -lineWidth;
-                break;
-        }
-        float px = startX;
-        for (size_t i = 0; i < merged.size(); ++i) {
-            if (!merged[i].text.empty()) {
-                TextLayout::Piece piece;
-                piece.fill =
-                    Render(merged[i].text, entry.fontPixels, entry.bold, 0, merged[i].color);
-                if (Luminance(merged[i].color) > 0.55f) {
-                    piece.outline = Render(merged[i].text, entry.fontPixels, entry.bold, outline,
-                                           kOutlineColor);
-                }
-                piece.x = px;
-                piece.y = static_cast<float>(li) * lineSkip;
-                piece.color = merged[i].color;
-                if (piece.fill) {
-                    layout.pieces.push_back(std::move(piece));
-                }
-            }
-            px += widths[i];
-        }
-    }
-    layout.outlinePixels = static_cast<float>(outline);
-    layout.height =
-        static_cast<float>(lines.size() - 1) * lineSkip + static_cast<float>(TTF_FontHeight(font));
+float TextCache::LineSkip(int pixels, bool bold) {
+    TTF_Font* font = Font(pixels, bold, 0);
+    return font == nullptr ? 0.0f : static_cast<float>(TTF_FontLineSkip(font));
+}
+
+float TextCache::LineHeight(int pixels, bool bold) {
+    TTF_Font* font = Font(pixels, bold, 0);
+    return font == nullptr ? 0.0f : static_cast<float>(TTF_FontHeight(font));
 }
 
 void TextCache::EndFrame() {
     ++frame_;
     if (frame_ % 30 != 0) {
         return;
-    }
-    for (auto it = layouts_.begin(); it != layouts_.end();) {
-        if (frame_ - it->second.lastUsed > kLayoutEvictFrames) {
-            it = layouts_.erase(it);
-        } else {
-            ++it;
-        }
     }
     for (auto it = textures_.begin(); it != textures_.end();) {
         // A texture still held by a live layout stays, whatever its age.

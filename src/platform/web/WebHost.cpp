@@ -16,7 +16,6 @@
 extern "C" {
 // src/platform/web/js/host.js
 void quillow_page_started();
-void quillow_page_clear(float r, float g, float b);
 void quillow_page_failed(const char* message);
 }
 
@@ -56,13 +55,19 @@ std::optional<std::string> WebHost::Open() {
     const bool saveHeldElsewhere = opened.store->HeldElsewhere();
     store_ = std::move(opened.store);
     random_.Seed(options_.seed != 0 ? options_.seed : SeedFromTime());
+    VideoPlayer::Settings videoSettings;
+    if (auto error = VideoPlayer::LoadSettings(options_.assetsDir, &videoSettings)) {
+        return *error;
+    }
+    videos_ = std::make_unique<VideoPlayer>(videoSettings, SeedFromTime());
+    painter_ = std::make_unique<WebPainter>(options_.assetsDir);
 
     platform_.clock = &clock_;
     platform_.random = &random_;
     platform_.prefs = store_.get();
     platform_.files = files_.get();
     platform_.audio = &audio_;
-    platform_.ads = &ads_;
+    platform_.ads = videos_.get();
     platform_.engineAnalytics = &engineAnalytics_;
     platform_.socialAnalytics = &socialAnalytics_;
     platform_.attributionAnalytics = &attributionAnalytics_;
@@ -110,8 +115,10 @@ void WebHost::Frame() {
     const float dt =
         lastFrameAt_ < 0.0 ? 1.0f / 60.0f : static_cast<float>((start - lastFrameAt_) / 1000.0);
     lastFrameAt_ = start;
+    videos_->Advance(std::clamp(dt, 0.0f, kMaxFrameSeconds));
     engine_->Frame(std::clamp(dt, 0.0f, kMaxFrameSeconds));
-    quillow_page_clear(0.17f, 0.29f, 0.18f);
+    painter_->Draw(engine_->scene(), engine_->time().unscaledTime, &engine_->gui(), videos_.get(),
+                   width_, height_);
     const double end = emscripten_get_now();
     frameMs_[static_cast<size_t>(frames_ % kStatFrames)] = end - start;
     ++frames_;
@@ -122,6 +129,12 @@ void WebHost::Frame() {
 
 void WebHost::Pointer(int kind, float x, float y) {
     const Vec2 at = PageLetterbox().OutputToCanvas({x, y});
+    // A video takes every pointer event while it shows.
+    if (kind == 0   ? videos_->PointerDown(at)
+        : kind == 1 ? videos_->PointerMove(at)
+                    : videos_->PointerUp(at)) {
+        return;
+    }
     Input& input = engine_->input();
     switch (kind) {
         case 0:
@@ -137,6 +150,9 @@ void WebHost::Pointer(int kind, float x, float y) {
 }
 
 void WebHost::Key(int key) {
+    if (videos_->KeyDown(key)) {
+        return;
+    }
     engine_->input().QueueKeyDown(key);
 }
 

@@ -10,11 +10,13 @@
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
+#include "platform/Letterbox.h"
 #include "platform/Platform.h"
 #include "platform/PrefStore.h"
 #include "platform/Random.h"
-#include "platform/desktop/Letterbox.h"
+#include "platform/VideoPlayer.h"
 #include "platform/headless/FakeServices.h"
+#include "platform/web/WebPainter.h"
 
 namespace quillow {
 
@@ -38,6 +40,8 @@ class WebHost {
     // An error text when the data or the save cannot be had.
     std::optional<std::string> Open();
     Engine& engine() { return *engine_; }
+    WebPainter& painter() { return *painter_; }
+    VideoPlayer& videos() { return *videos_; }
     // Plays from now on: the browser calls Frame() at its refresh rate. Never returns control to
     // a caller that waits for it; the page lives on until it is closed.
     void Start();
@@ -84,7 +88,6 @@ class WebHost {
     std::unique_ptr<DataFolder> files_;
     std::unique_ptr<PrefStore> store_;
     FakeAudio audio_;
-    FakeAdMediation ads_;
     FakeEngineAnalytics engineAnalytics_;
     FakeSocialAnalytics socialAnalytics_;
     FakeAttributionAnalytics attributionAnalytics_;
@@ -99,6 +102,8 @@ class WebHost {
     FakeRemoteConfig remoteConfig_;
     Platform platform_;
     std::unique_ptr<Engine> engine_;
+    std::unique_ptr<VideoPlayer> videos_;
+    std::unique_ptr<WebPainter> painter_;
 
     int width_ = 540, height_ = 960;
     double lastFrameAt_ = -1.0;

@@ -1,4 +1,4 @@
-#include "platform/desktop/Letterbox.h"
+#include "platform/Letterbox.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/AnimationPose.h"
+#include "platform/AnimationPose.h"
 
 #include <cmath>
 #include <numbers>
