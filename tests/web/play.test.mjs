@@ -25,8 +25,9 @@ const chromium = findChromium();
 const kRipeAfterMs = 120000;
 // A ripe basic crop pays (0.5 + 3) x 2 = 7 coins at the first crop-profit level.
 const kRowOfRipeCrops = 70;
+// The crop-profit track's first two prices in world 0: 125, then 125 x 1.41 = 176.25.
 const kFirstProfitPrice = 125;
-const kSecondProfitPrice = 177;
+const kSecondProfitPrice = 176.25;
 
 const skip =
     chromium === null
