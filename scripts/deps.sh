@@ -15,9 +15,10 @@ packages=(
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
-# `deps.sh web`: emscripten for the browser build (scripts/web.sh), and python3 to serve it.
+# `deps.sh web`: emscripten for the browser build (scripts/web.sh), python3 to serve it, and
+# Node.js for its tests (tests/web/).
 if [ "${1:-}" = web ]; then
-  packages+=(emscripten libfmt-dev python3)
+  packages+=(emscripten libfmt-dev python3 nodejs)
 fi
 missing=()
 for p in "${packages[@]}"; do

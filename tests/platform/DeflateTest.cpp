@@ -133,7 +133,10 @@ TEST(DeflateTest, ChecksumsAreZlibsAndRunOnOverPieces) {
 }
 
 TEST(DeflateTest, AnOutputPastTheLimitIsRefusedAsTooLarge) {
-    const Bytes text = Text(std::string(5000, 'x') + "tail");
+    // Appended rather than joined with +: GCC 12 warns falsely about the latter at -O3.
+    std::string input(5000, 'x');
+    input += "tail";
+    const Bytes text = Text(input);
     for (const Bytes& stream : {ZlibCompress(text), ZlibPack(text, 0), ZlibPack(text, 9)}) {
         EXPECT_TRUE(ZlibDecompress(stream, text.size()).ok()) << "exactly the limit is fine";
         for (const size_t limit : {size_t{0}, size_t{3}, text.size() - 1}) {
