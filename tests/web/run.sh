@@ -14,3 +14,4 @@ cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)"
 node --test tests/web/driver.test.mjs
 node --test tests/web/play.test.mjs
+node --test tests/web/services.test.mjs
