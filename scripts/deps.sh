@@ -16,9 +16,10 @@ if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
 # `deps.sh web`: emscripten for the browser build (scripts/web.sh), python3 to serve it, and
-# Node.js for its tests (tests/web/).
+# Node.js and openssl for its tests (tests/web/; openssl makes the local https server's
+# certificate).
 if [ "${1:-}" = web ]; then
-  packages+=(emscripten libfmt-dev python3 nodejs)
+  packages+=(emscripten libfmt-dev python3 nodejs openssl)
 fi
 missing=()
 for p in "${packages[@]}"; do

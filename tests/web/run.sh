@@ -15,3 +15,5 @@ cmake --build --preset web -j "$(nproc)"
 node --test tests/web/driver.test.mjs
 node --test tests/web/play.test.mjs
 node --test tests/web/services.test.mjs
+# The saved game's exact read-back after a reload, and refused commits kept.
+bash tests/web/store/store_check.sh
