@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/CoroutineCompat.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+#include "platform/CoroutineCompat.h"
 
 namespace quillow {
 

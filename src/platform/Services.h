@@ -175,6 +175,17 @@ class ScreenCapture {
     virtual RgbImage Capture() = 0;
 };
 
+// A screen capture served by a function (a back end draws its scene for it).
+class FunctionScreenCapture : public ScreenCapture {
+  public:
+    explicit FunctionScreenCapture(std::function<RgbImage()> capture)
+        : capture_(std::move(capture)) {}
+    RgbImage Capture() override { return capture_ ? capture_() : RgbImage{}; }
+
+  private:
+    std::function<RgbImage()> capture_;
+};
+
 // The outcome of one fetch of the remote configuration document.
 struct RemoteFetch {
     bool ok = false;

@@ -96,15 +96,4 @@ class SdlDeviceInfo : public DeviceInfo {
     SDL_Window* window_;
 };
 
-// A screen capture served by a function (the desktop host renders its scene offscreen for it).
-class FunctionScreenCapture : public ScreenCapture {
-  public:
-    explicit FunctionScreenCapture(std::function<RgbImage()> capture)
-        : capture_(std::move(capture)) {}
-    RgbImage Capture() override { return capture_ ? capture_() : RgbImage{}; }
-
-  private:
-    std::function<RgbImage()> capture_;
-};
-
 }  // namespace quillow

@@ -66,20 +66,11 @@ std::optional<std::string> WebHost::Open() {
     platform_.random = &random_;
     platform_.prefs = store_.get();
     platform_.files = files_.get();
-    platform_.audio = &audio_;
     platform_.ads = videos_.get();
-    platform_.engineAnalytics = &engineAnalytics_;
-    platform_.socialAnalytics = &socialAnalytics_;
-    platform_.attributionAnalytics = &attributionAnalytics_;
-    platform_.notifications = &notifications_;
-    platform_.shareSheet = &shareSheet_;
-    platform_.clipboard = &clipboard_;
-    platform_.haptics = &haptics_;
-    platform_.urlOpener = &urlOpener_;
-    platform_.appStore = &appStore_;
-    platform_.deviceInfo = &deviceInfo_;
-    platform_.screenCapture = &screenCapture_;
-    platform_.remoteConfig = &remoteConfig_;
+    // The share's picture is the canvas as the player sees it.
+    screenCapture_ =
+        std::make_unique<FunctionScreenCapture>([this] { return painter_->Capture(); });
+    platform_.screenCapture = screenCapture_.get();
     services_ = std::make_unique<WebServices>(*files_, clock_);
     if (auto error = services_->Open(options_.assetsDir)) {
         return *error;
@@ -90,7 +81,6 @@ std::optional<std::string> WebHost::Open() {
         engine_->notices().Show("tab", WebPrefStore::kSecondTabNotice,
                                 engine_->time().unscaledTime);
     }
-    engineAnalytics_.Initialize();
     return std::nullopt;
 }
 

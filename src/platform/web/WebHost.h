@@ -15,7 +15,6 @@
 #include "platform/PrefStore.h"
 #include "platform/Random.h"
 #include "platform/VideoPlayer.h"
-#include "platform/headless/FakeServices.h"
 #include "platform/web/WebPainter.h"
 #include "platform/web/WebServices.h"
 
@@ -88,19 +87,7 @@ class WebHost {
     Random random_;
     std::unique_ptr<DataFolder> files_;
     std::unique_ptr<PrefStore> store_;
-    FakeAudio audio_;
-    FakeEngineAnalytics engineAnalytics_;
-    FakeSocialAnalytics socialAnalytics_;
-    FakeAttributionAnalytics attributionAnalytics_;
-    FakeNotifications notifications_;
-    FakeShareSheet shareSheet_;
-    FakeClipboard clipboard_;
-    FakeHaptics haptics_;
-    FakeUrlOpener urlOpener_;
-    FakeAppStore appStore_;
-    FakeDeviceInfo deviceInfo_;
-    FakeScreenCapture screenCapture_;
-    FakeRemoteConfig remoteConfig_;
+    std::unique_ptr<FunctionScreenCapture> screenCapture_;
     std::unique_ptr<WebServices> services_;
     Platform platform_;
     std::unique_ptr<Engine> engine_;
