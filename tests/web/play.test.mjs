@@ -12,7 +12,7 @@ import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { fileURLToPath } from "node:url";
 
-import { Chromium, findChromium, linePoints } from "./driver/chromium.mjs";
+import { Chromium, findChromium, linePoints, siteSkipReason } from "./driver/chromium.mjs";
 import { readPng, sampledColours } from "./driver/png.mjs";
 import { serveFolder } from "./driver/serve.mjs";
 
@@ -29,12 +29,7 @@ const kRowOfRipeCrops = 70;
 const kFirstProfitPrice = 125;
 const kSecondProfitPrice = 176.25;
 
-const skip =
-    chromium === null
-        ? "Chromium is not installed (bash scripts/deps.sh installs Debian's chromium package)"
-        : !fs.existsSync(path.join(site, "index.html"))
-          ? `no built site at ${site} (tests/web/run.sh builds it)`
-          : false;
+const skip = siteSkipReason(chromium, site);
 
 describe("the game in the browser", { skip }, () => {
     let server;

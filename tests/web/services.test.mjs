@@ -17,7 +17,7 @@ import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { fileURLToPath } from "node:url";
 
-import { Chromium, findChromium } from "./driver/chromium.mjs";
+import { Chromium, findChromium, siteSkipReason } from "./driver/chromium.mjs";
 import { serveFolder } from "./driver/serve.mjs";
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
@@ -62,12 +62,7 @@ function startHttpsServer(routes) {
     });
 }
 
-const skip =
-    chromium === null
-        ? "Chromium is not installed (bash scripts/deps.sh installs Debian's chromium package)"
-        : !fs.existsSync(path.join(site, "index.html"))
-          ? `no built site at ${site} (tests/web/run.sh builds it)`
-          : false;
+const skip = siteSkipReason(chromium, site);
 
 describe("the page's sound and services", { skip }, () => {
     let server;

@@ -25,6 +25,17 @@ export function findChromium(env = process.env) {
 // The command line for a headless run with a fresh profile and nothing of the browser's own going
 // out; any host but the loopback fails to resolve, so the page cannot reach the network.
 // --no-sandbox only where the sandbox cannot start: as root.
+// Why the browser tests of the built site cannot run here, or false when they can.
+export function siteSkipReason(chromium, site) {
+    if (chromium === null) {
+        return "Chromium is not installed (bash scripts/deps.sh installs Debian's chromium package)";
+    }
+    if (!fs.existsSync(path.join(site, "index.html"))) {
+        return `no built site at ${site} (tests/web/run.sh builds it)`;
+    }
+    return false;
+}
+
 export function chromiumArguments({ profile, width, height, root = process.getuid?.() === 0 }) {
     const args = [
         "--headless",
