@@ -14,16 +14,4 @@ mergeInto(LibraryManager.library, {
       Module.onGameFailed(text);
     }
   },
-  // Fills the whole canvas with one colour (components 0..1).
-  quillow_page_clear: function (r, g, b) {
-    var canvas = Module.canvas;
-    if (!canvas) {
-      return;
-    }
-    var context = canvas.getContext('2d');
-    context.setTransform(1, 0, 0, 1, 0, 0);
-    context.fillStyle = 'rgb(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' +
-        Math.round(b * 255) + ')';
-    context.fillRect(0, 0, canvas.width, canvas.height);
-  },
 });
