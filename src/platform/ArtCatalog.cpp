@@ -27,12 +27,12 @@ std::optional<float> Attribute(std::string_view tag, std::string_view name) {
     return std::nullopt;
 }
 
-bool PlainId(std::string_view id) {
+}  // namespace
+
+bool IsArtId(std::string_view id) {
     return !id.empty() && id.find('/') == std::string_view::npos &&
            id.find('\\') == std::string_view::npos && id.find("..") == std::string_view::npos;
 }
-
-}  // namespace
 
 std::optional<Vec2> SvgNaturalSize(const std::string& svg) {
     const size_t open = svg.find("<svg");
@@ -79,7 +79,7 @@ ArtCatalog::Entry& ArtCatalog::Lookup(std::string_view id) {
         return it->second;
     }
     Entry entry;
-    if (PlainId(id)) {
+    if (IsArtId(id)) {
         if (auto svg = ReadRegularFile(artDir_ / (std::string(id) + ".svg"))) {
             entry.natural = SvgNaturalSize(*svg);
             if (!entry.natural) {
@@ -96,14 +96,8 @@ std::optional<Vec2> ArtCatalog::NaturalSize(std::string_view id) {
 }
 
 const std::string* ArtCatalog::Variant(std::string_view id, std::string_view suffix) {
-    Entry& e = Lookup(id);
-    auto it = e.variants.find(std::string(suffix));
-    if (it == e.variants.end()) {
-        std::string candidate = std::string(id) + std::string(suffix);
-        std::string value = Exists(candidate) ? candidate : std::string();
-        it = e.variants.emplace(std::string(suffix), std::move(value)).first;
-    }
-    return it->second.empty() ? nullptr : &it->second;
+    return RememberedVariant(Lookup(id).variants, id, suffix,
+                             [this](std::string_view candidate) { return Exists(candidate); });
 }
 
 std::vector<std::string> ArtCatalog::List() const {

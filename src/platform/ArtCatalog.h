@@ -16,6 +16,23 @@ namespace quillow {
 // neither.
 std::optional<Vec2> SvgNaturalSize(const std::string& svg);
 
+// Whether `id` can name a sprite: a plain file name, nothing that could leave the art folder.
+bool IsArtId(std::string_view id);
+
+// The id of `id` + `suffix` when `exists` says there is such a sprite (e.g. a walking frame), or
+// null; the answer is remembered per suffix in `variants` ("" for none).
+template <typename Exists>
+const std::string* RememberedVariant(std::unordered_map<std::string, std::string>& variants,
+                                     std::string_view id, std::string_view suffix, Exists exists) {
+    auto it = variants.find(std::string(suffix));
+    if (it == variants.end()) {
+        std::string candidate = std::string(id) + std::string(suffix);
+        std::string value = exists(candidate) ? candidate : std::string();
+        it = variants.emplace(std::string(suffix), std::move(value)).first;
+    }
+    return it->second.empty() ? nullptr : &it->second;
+}
+
 // What the art folder holds, for a back end that has the pictures drawn elsewhere (the browser
 // loads the SVG files itself): which sprites exist, their natural sizes and their variants. Ids
 // are plain file names without the ".svg"; anything that could leave the folder is no sprite.

@@ -77,11 +77,7 @@ SpriteCache::Entry& SpriteCache::Lookup(std::string_view id) {
         return it->second;
     }
     Entry entry;
-    // Ids are plain file names; anything that could leave the art folder is not a sprite.
-    const bool plain = !id.empty() && id.find('/') == std::string_view::npos &&
-                       id.find('\\') == std::string_view::npos &&
-                       id.find("..") == std::string_view::npos;
-    if (plain) {
+    if (IsArtId(id)) {
         if (auto svg = ReadRegularFile(artDir_ / (std::string(id) + ".svg"))) {
             entry.svg = std::move(*svg);
             if (auto size = SvgNaturalSize(entry.svg)) {
@@ -108,14 +104,8 @@ std::optional<Vec2> SpriteCache::NaturalSize(std::string_view id) {
 }
 
 const std::string* SpriteCache::Variant(std::string_view id, std::string_view suffix) {
-    Entry& e = Lookup(id);
-    auto it = e.variants.find(std::string(suffix));
-    if (it == e.variants.end()) {
-        std::string candidate = std::string(id) + std::string(suffix);
-        std::string value = Exists(candidate) ? candidate : std::string();
-        it = e.variants.emplace(std::string(suffix), std::move(value)).first;
-    }
-    return it->second.empty() ? nullptr : &it->second;
+    return RememberedVariant(Lookup(id).variants, id, suffix,
+                             [this](std::string_view candidate) { return Exists(candidate); });
 }
 
 const SpriteTexture* SpriteCache::Get(std::string_view id, float pixelWidth, float pixelHeight) {
