@@ -63,14 +63,21 @@ class Descriptor {
 std::optional<std::string> ReadRegularFile(const fs::path& path, size_t maxBytes,
                                            std::string* error) {
     struct stat info {};
+    // False, with *error set, when `info` is not of a regular file.
+    const auto regular = [&] {
+        if (S_ISREG(info.st_mode)) {
+            return true;
+        }
+        SetError(error,
+                 std::string("it is ") + FileKindName(info.st_mode) + ", not a regular file");
+        return false;
+    };
     // Checked before opening too: opening some devices has effects of its own.
     if (::stat(path.c_str(), &info) != 0) {
         SetError(error, std::strerror(errno));
         return std::nullopt;
     }
-    if (!S_ISREG(info.st_mode)) {
-        SetError(error,
-                 std::string("it is ") + FileKindName(info.st_mode) + ", not a regular file");
+    if (!regular()) {
         return std::nullopt;
     }
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -82,9 +89,7 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, size_t maxBytes
         SetError(error, std::strerror(errno));
         return std::nullopt;
     }
-    if (!S_ISREG(info.st_mode)) {
-        SetError(error,
-                 std::string("it is ") + FileKindName(info.st_mode) + ", not a regular file");
+    if (!regular()) {
         return std::nullopt;
     }
     const auto tooLarge = [&] {
