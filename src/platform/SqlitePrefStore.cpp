@@ -172,6 +172,27 @@ bool MoveAside(const fs::path& path, fs::path& backup, std::string& error) {
     return true;
 }
 
+// `path` for a "file:" address: every byte but the plain ones percent-encoded, so that "?", "#"
+// and "%" in a folder's name stay part of the name.
+std::string UriPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : path) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                           (ch >= '0' && ch <= '9') || ch == '/' || ch == '-' || ch == '_' ||
+                           ch == '.' || ch == '~';
+        if (plain) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        }
+    }
+    return out;
+}
+
 // The files SQLite opens for the store must be regular ones: it would block reading a FIFO, and
 // writing into one loses every commit. Empty when they are (or do not exist yet).
 std::string SpecialFileProblem(const fs::path& path) {
@@ -398,6 +419,79 @@ SqlitePrefStore::OpenResult SqlitePrefStore::Open(const fs::path& path) {
     return {std::move(store), ""};
 }
 
+SqlitePrefStore::OpenResult SqlitePrefStore::OpenReadOnly(const fs::path& path) {
+    if (std::string problem = SpecialFileProblem(path); !problem.empty()) {
+        return {nullptr, "cannot read the preference store: " + problem};
+    }
+    auto store = std::make_unique<SqlitePrefStore>(PassKey{}, path);
+    store->readOnly_ = true;
+    store->refusalText_ = "the preference store " + path.string() + " was opened to be read only";
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) {
+        return {std::move(store), ""};
+    }
+    std::string reason;
+    const OpenOutcome outcome = store->ConnectReadOnly(reason);
+    // Everything is in memory now; an open connection would only keep a writer from folding its
+    // log into the file when it closes.
+    store->db_.reset();
+    switch (outcome) {
+        case OpenOutcome::Opened:
+            return {std::move(store), ""};
+        case OpenOutcome::Damaged:
+            return {nullptr, "the preference store " + path.string() + " is damaged (" + reason +
+                                 "); it was left as it is"};
+        case OpenOutcome::Failed:
+            break;
+    }
+    return {nullptr, "cannot read the preference store " + path.string() + ": " + reason};
+}
+
+SqlitePrefStore::OpenOutcome SqlitePrefStore::ConnectReadOnly(std::string& reason) {
+    struct stat info {};
+    bool alone = true;
+    for (const char* suffix : {"-wal", "-journal"}) {
+        alone = alone && ::lstat(SiblingOf(path_, suffix).c_str(), &info) != 0;
+    }
+    // Without a log or a journal beside it the file is the whole save and is read as it stands,
+    // with no lock and no -shm file; otherwise SQLite reads through the log.
+    const std::string uri = "file:" + UriPath(path_.string()) + (alone ? "?immutable=1" : "");
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &raw,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK) {
+        reason = Describe(raw, rc);
+        return IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+    }
+    sqlite3* db = db_.get();
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kLockWaitMs);
+    if (const OpenOutcome checked = CheckFile(reason); checked != OpenOutcome::Opened) {
+        return checked;
+    }
+    // A file with no tables at all is a store that was made and never written.
+    sqlite3_stmt* countRaw = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &countRaw, nullptr);
+    StatementPtr count(countRaw);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(count.get());
+    }
+    if (rc != SQLITE_ROW) {
+        reason = "reading the file: " + Describe(db, rc);
+        return IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+    }
+    if (sqlite3_column_int64(count.get(), 0) == 0) {
+        return OpenOutcome::Opened;
+    }
+    const OpenOutcome read = ReadEntries(reason);
+    if (read == OpenOutcome::Failed && reason.find("no such table") != std::string::npos) {
+        reason = "the file is not a preference store: " + reason;
+        return OpenOutcome::Damaged;
+    }
+    return read;
+}
+
 SqlitePrefStore::OpenOutcome SqlitePrefStore::Connect(std::string& reason) {
     sqlite3* raw = nullptr;
     int rc =
@@ -456,20 +550,8 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::Connect(std::string& reason) {
         return fail(rc, "setting up the log");
     }
 
-    // The full check rather than quick_check: a store holds a few hundred small rows, so the
-    // extra index and content checks cost well under a millisecond at start-up.
-    if ((rc = prepare("PRAGMA integrity_check", query)) != SQLITE_OK) {
-        return fail(rc, "checking integrity");
-    }
-    rc = sqlite3_step(query.get());
-    if (rc != SQLITE_ROW) {
-        return fail(rc, "checking integrity");
-    }
-    std::string verdict = ColumnBytes(query.get(), 0);
-    query.reset();
-    if (verdict != "ok") {
-        reason = "integrity check failed: " + verdict;
-        return OpenOutcome::Damaged;
+    if (const OpenOutcome checked = CheckFile(reason); checked != OpenOutcome::Opened) {
+        return checked;
     }
 
     if ((rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) {
@@ -499,7 +581,51 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::Connect(std::string& reason) {
         }
     }
 
-    if ((rc = prepare("SELECT key, kind, value FROM prefs", query)) != SQLITE_OK) {
+    if (const OpenOutcome read = ReadEntries(reason); read != OpenOutcome::Opened) {
+        return read;
+    }
+
+    // Taking the write lock once proves the store can be written before the game relies on it.
+    if ((rc = StepAndReset(begin_.get())) != SQLITE_OK) {
+        return fail(rc, "locking the file for writing");
+    }
+    StepAndReset(rollback_.get());
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return OpenOutcome::Opened;
+}
+
+SqlitePrefStore::OpenOutcome SqlitePrefStore::CheckFile(std::string& reason) {
+    sqlite3* db = db_.get();
+    sqlite3_stmt* raw = nullptr;
+    // The full check rather than quick_check: a store holds a few hundred small rows, so the
+    // extra index and content checks cost well under a millisecond at start-up.
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &raw, nullptr);
+    StatementPtr query(raw);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(query.get());
+    }
+    if (rc != SQLITE_ROW) {
+        reason = "checking integrity: " + Describe(db, rc);
+        return IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+    }
+    const std::string verdict = ColumnBytes(query.get(), 0);
+    if (verdict != "ok") {
+        reason = "integrity check failed: " + verdict;
+        return OpenOutcome::Damaged;
+    }
+    return OpenOutcome::Opened;
+}
+
+SqlitePrefStore::OpenOutcome SqlitePrefStore::ReadEntries(std::string& reason) {
+    sqlite3* db = db_.get();
+    auto fail = [&](int code, const std::string& context) {
+        reason = context + ": " + Describe(db, code);
+        return IsDamage(code) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+    };
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &raw, nullptr);
+    StatementPtr query(raw);
+    if (rc != SQLITE_OK) {
         return fail(rc, "reading the entries");
     }
     while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
@@ -533,14 +659,6 @@ SqlitePrefStore::OpenOutcome SqlitePrefStore::Connect(std::string& reason) {
     if (rc != SQLITE_DONE) {
         return fail(rc, "reading the entries");
     }
-    query.reset();
-
-    // Taking the write lock once proves the store can be written before the game relies on it.
-    if ((rc = StepAndReset(begin_.get())) != SQLITE_OK) {
-        return fail(rc, "locking the file for writing");
-    }
-    StepAndReset(rollback_.get());
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return OpenOutcome::Opened;
 }
 
@@ -624,12 +742,37 @@ int64_t SqlitePrefStore::CheckpointCount() const {
     return checkpointer_ ? checkpointer_->Runs() : 0;
 }
 
+void SqlitePrefStore::RefuseWrites(SaveFailure failure, std::string text) {
+    refusal_ = failure == SaveFailure::None ? SaveFailure::Other : failure;
+    refusalText_ = std::move(text);
+}
+
+bool SqlitePrefStore::Refuse() {
+    if (!Dirty()) {
+        return true;
+    }
+    failure_ = refusal_;
+    failureText_ = "the progress is not saved: " + refusalText_;
+    // Every frame that changes anything comes here; once in the log is enough.
+    if (!refusalLogged_) {
+        refusalLogged_ = true;
+        spdlog::warn("{}", failureText_);
+    }
+    return false;
+}
+
 bool SqlitePrefStore::Commit() {
+    if (readOnly_) {
+        return Refuse();
+    }
     sqlite3_busy_timeout(db_.get(), kLockWaitMs);
     return CommitNow();
 }
 
 bool SqlitePrefStore::CommitWithoutWaiting() {
+    if (readOnly_) {
+        return Refuse();
+    }
     if (!Dirty()) {
         return true;
     }
@@ -704,6 +847,11 @@ bool SqlitePrefStore::CommitNow() {
 }
 
 bool SqlitePrefStore::CheckIntegrity() const {
+    if (!db_) {
+        spdlog::error("Integrity check of {} could not run: the store keeps no open file",
+                      path_.string());
+        return false;
+    }
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db_.get(), "PRAGMA integrity_check", -1, &raw, nullptr);
     StatementPtr query(raw);

@@ -36,6 +36,12 @@ class SqlitePrefStore : public PrefStore {
     // files being something other than a regular file (a FIFO, a device, a folder) is an error
     // that touches nothing.
     static OpenResult Open(const std::filesystem::path& path);
+    // Reads the store at `path` and writes nothing, for a tool that only reads a save and for a
+    // game that plays on a save another program writes: no file is created, moved or changed
+    // (it also reads a store in a read-only folder), and a missing file reads as an empty store.
+    // A damaged or unreadable file is an error saying why. The store keeps its entries in memory
+    // only: every commit of a change fails as ReadOnly, or as RefuseWrites() says.
+    static OpenResult OpenReadOnly(const std::filesystem::path& path);
 
   private:
     // Keeps construction to Open() while still letting it use std::make_unique.
@@ -83,6 +89,11 @@ class SqlitePrefStore : public PrefStore {
     const std::filesystem::path& RecoveredFrom() const { return recoveredFrom_; }
     // Runs SQLite's full integrity check on the file as committed; logs any problem it reports.
     bool CheckIntegrity() const;
+    // True for a store from OpenReadOnly().
+    bool ReadOnly() const { return readOnly_; }
+    // How the commits of a read-only store fail from now on: `failure` for the player's notice,
+    // `text` for the log.
+    void RefuseWrites(SaveFailure failure, std::string text);
 
   private:
     struct DatabaseCloser {
@@ -97,6 +108,12 @@ class SqlitePrefStore : public PrefStore {
     class Checkpointer;
 
     OpenOutcome Connect(std::string& reason);
+    OpenOutcome ConnectReadOnly(std::string& reason);
+    // SQLite's integrity check at open.
+    OpenOutcome CheckFile(std::string& reason);
+    OpenOutcome ReadEntries(std::string& reason);
+    // The commit of a read-only store.
+    bool Refuse();
     void StartCheckpointer();
     bool CommitNow();
     void Put(const std::string& key, PrefValue value);
@@ -112,6 +129,10 @@ class SqlitePrefStore : public PrefStore {
     SaveFailure failure_ = SaveFailure::None;
     std::string failureText_;
     int logPages_ = 0;
+    bool readOnly_ = false;
+    SaveFailure refusal_ = SaveFailure::ReadOnly;
+    std::string refusalText_;
+    bool refusalLogged_ = false;
 
     // Declared before the statements so it is closed after they are finalized.
     std::unique_ptr<sqlite3, DatabaseCloser> db_;
