@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/DataFolder.h"
 #include "platform/SqlitePrefStore.h"
 
 namespace quillow {
@@ -107,10 +108,15 @@ void GameSession::Start(LocalTime now) {
         hostOptions.store = std::make_unique<MemoryPrefStore>();
     } else {
         if (!lock_) {
-            lock_ = SaveLock::TryTake(dataDir_);
-            if (!lock_) {
-                spdlog::warn("another program holds the save in {}", dataDir_.string());
+            // The folder first: a farm moved to a new machine starts in one that is not there.
+            if (auto error = DataFolder(dataDir_).Create()) {
+                throw SaveUnavailable(*error);
             }
+            SaveLock::Attempt attempt = SaveLock::TryTake(dataDir_);
+            if (!attempt.lock) {
+                throw SaveUnavailable(attempt.error);
+            }
+            lock_ = std::move(attempt.lock);
         }
         // Only a run killed in the middle of a write leaves these.
         DataFolder(dataDir_).RemoveStaleTemporaries();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,15 @@ class GameSession {
         std::function<RgbImage(Engine&)> screenCapture;
     };
 
-    // Cold start in the binding's first scene, then one frame. Throws std::runtime_error when
-    // the save cannot be opened or the binding has no scenes.
+    // The save folder cannot be had: another program holds its lock, or the folder or its lock
+    // file cannot be made. The message says which, and why.
+    struct SaveUnavailable : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
+    // Cold start in the binding's first scene, then one frame. Throws SaveUnavailable when the
+    // save is held by another program or cannot be locked, and std::runtime_error when it cannot
+    // be opened or the binding has no scenes.
     GameSession(GameBinding game, Options options);
     // Quits the application (which commits the save) unless Finish() did, and removes a temporary
     // folder.

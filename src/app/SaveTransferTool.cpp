@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -74,15 +75,27 @@ int RunExportTool(const std::filesystem::path& dataDir, const std::string& file,
             return 1;
         }
     }
-    const auto store = OpenStore(dataDir, err);
-    if (!store) {
-        return 1;
-    }
-    std::string error;
-    const auto text = SaveTransfer::Export(*store, &error);
-    if (!text) {
-        err << "quillow export: error: " << error << '\n';
-        return 1;
+    std::optional<std::string> text;
+    {
+        // A running game keeps its farm in memory and writes it as it plays, so its store is not
+        // the farm its player sees; and a game cannot start while the save is read.
+        const SaveLock::Attempt hold = SaveLock::TryShare(dataDir);
+        if (!hold.lock) {
+            err << "quillow export: error: " << hold.error << '\n';
+            return 1;
+        }
+        // Read only: exporting never changes the save, not even a damaged one.
+        const auto opened = SqlitePrefStore::OpenReadOnly(dataDir / "prefs.db");
+        if (!opened.store) {
+            err << "quillow export: error: " << opened.error << '\n';
+            return 1;
+        }
+        std::string error;
+        text = SaveTransfer::Export(*opened.store, &error);
+        if (!text) {
+            err << "quillow export: error: " << error << '\n';
+            return 1;
+        }
     }
     if (!toFile) {
         out << *text << '\n';
@@ -110,19 +123,24 @@ int RunImportTool(const std::filesystem::path& dataDir, const std::string& file,
         err << "quillow import: error: " << parsed.error << " Nothing was changed.\n";
         return 1;
     }
-    // A running game keeps the save in memory and would write its own over the import.
-    const auto lock = SaveLock::TryTake(dataDir);
-    if (!lock) {
-        err << "quillow import: error: Quillow is playing on the save in " << dataDir.string()
-            << "; quit the game first. Nothing was changed.\n";
+    // A farm moved to a new machine goes into a folder that is not there yet.
+    const DataFolder folder(dataDir);
+    if (auto problem = folder.Create()) {
+        err << "quillow import: error: " << *problem << ". Nothing was changed.\n";
         return 1;
     }
+    // A running game keeps the save in memory and would write its own over the import.
+    const SaveLock::Attempt hold = SaveLock::TryTake(dataDir);
+    if (!hold.lock) {
+        err << "quillow import: error: " << hold.error << ". Nothing was changed.\n";
+        return 1;
+    }
+    folder.RemoveStaleTemporaries();
     const auto store = OpenStore(dataDir, err);
     if (!store) {
         return 1;
     }
     std::string error;
-    const DataFolder folder(dataDir);
     const auto backup =
         SaveTransfer::Backup(*store, folder, SaveTransfer::Stamp(SystemClock().Now()), &error);
     if (!backup) {

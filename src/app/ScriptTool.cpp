@@ -133,6 +133,10 @@ int RunScriptTool(const ScriptOptions& options, const GameBinding& game, std::is
         out.flush();
         err << e.what() << '\n';
         return 1;
+    } catch (const GameSession::SaveUnavailable& e) {
+        out.flush();
+        err << "quillow script: error: " << e.what() << '\n';
+        return 1;
     } catch (const ScriptError& e) {
         out.flush();
         err << e.what() << '\n';

@@ -20,7 +20,7 @@ fs::path DataFolder::DefaultRoot() {
     return fs::current_path() / "quillow-data";
 }
 
-std::optional<std::string> DataFolder::Prepare() const {
+std::optional<std::string> DataFolder::Create() const {
     std::error_code ec;
     fs::create_directories(root_, ec);
     if (ec) {
@@ -28,6 +28,13 @@ std::optional<std::string> DataFolder::Prepare() const {
     }
     if (!fs::is_directory(root_, ec)) {
         return "the data folder " + root_.string() + " is not a folder";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> DataFolder::Prepare() const {
+    if (auto error = Create()) {
+        return error;
     }
     if (::access(root_.c_str(), W_OK | X_OK) != 0) {
         return "the data folder " + root_.string() + " cannot be written";

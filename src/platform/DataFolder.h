@@ -16,8 +16,12 @@ class DataFolder {
 
     // $XDG_DATA_HOME/quillow, or ~/.local/share/quillow.
     static std::filesystem::path DefaultRoot();
+    // Creates the folder (and its parents) unless it is there; an error text when it cannot, or
+    // when the name is taken by something that is not a folder.
+    std::optional<std::string> Create() const;
     // Creates the folder and checks that it can be written; an error text when it cannot.
-    // Temporary files a killed run left behind are removed on the way.
+    // Temporary files a killed run left behind are removed on the way, so only a program that
+    // holds the folder's save lock, or one that needs none, may call it.
     std::optional<std::string> Prepare() const;
     // Removes "<name>.tmp" files (and links) at the top of the folder: only a run killed in the
     // middle of a write leaves one, and nothing ever reads them.

@@ -2,23 +2,45 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace quillow {
 
 // A hold on a data folder's save for as long as a game plays on it: an advisory lock on the file
-// "quillow.lock" in the folder, let go when the process ends however it ends. Tools that replace
-// a save ask for it first, so they never write under a running game that keeps the save in
-// memory and would write its own over theirs.
+// "quillow.lock" in the folder, let go when the process ends however it ends. A game, and a tool
+// that replaces a save, take it alone, since a second writer would overwrite the first one's
+// progress with its own; a tool that only reads a save shares it with other readers.
 class SaveLock {
   public:
-    // The hold, or null when another process has it (or the lock file cannot be made).
-    static std::unique_ptr<SaveLock> TryTake(const std::filesystem::path& folder);
+    // What asking for the hold came to: the hold, or why there is none.
+    struct Attempt {
+        std::unique_ptr<SaveLock> lock;
+        // True when another process holds the save; false without a lock means the lock file
+        // could not be made or locked, and `error` says why.
+        bool heldElsewhere = false;
+        // Empty with a lock; otherwise one sentence naming the folder and the reason, worded the
+        // same for every command.
+        std::string error;
+    };
+
+    // The hold for a game or a tool that writes the save, creating the lock file in `folder`,
+    // which must exist already.
+    static Attempt TryTake(const std::filesystem::path& folder);
+    // A hold shared with other readers, for a tool that only reads the save; never given while a
+    // game or a writer holds it. It creates nothing: a folder without a lock file has no game on
+    // it, since a game makes the file before it opens the save.
+    static Attempt TryShare(const std::filesystem::path& folder);
+
+    static constexpr const char* kFileName = "quillow.lock";
+
     ~SaveLock();
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
 
   private:
+    // `fd` -1 is a shared hold on a folder without a lock file.
     explicit SaveLock(int fd) : fd_(fd) {}
+    static Attempt Try(const std::filesystem::path& folder, bool shared);
     int fd_;
 };
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/GameBinding.h"
+#include "app/GameSession.h"
 #include "app/ScriptTool.h"
 #include "platform/MessageText.h"
 #include "sim/SimCsv.h"
@@ -187,6 +188,9 @@ int SimulateCommand::Run(const GameBinding& game, std::ostream& out, std::ostrea
             WriteFile(report_, [&](std::ostream& o) { WriteReport(o, runs); });
         }
         return 0;
+    } catch (const GameSession::SaveUnavailable& e) {
+        err << "quillow simulate: error: " << e.what() << '\n';
+        return 1;
     } catch (const std::exception& e) {
         err << "quillow simulate: error: " << e.what() << '\n';
         return 2;

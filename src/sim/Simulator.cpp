@@ -18,6 +18,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/MessageText.h"
+#include "platform/SaveLock.h"
 #include "sim/CoinLedger.h"
 #include "sim/PlayerHands.h"
 #include "sim/PlayerView.h"
@@ -38,6 +39,11 @@ class SaveCopy {
         std::error_code ec;
         if (!std::filesystem::is_directory(from, ec)) {
             throw std::invalid_argument("--data-dir " + from.string() + " is not a folder");
+        }
+        // A game playing on the save writes it as the copy is made, and keeps its farm in memory.
+        const SaveLock::Attempt hold = SaveLock::TryShare(from);
+        if (!hold.lock) {
+            throw GameSession::SaveUnavailable("--data-dir: " + hold.error);
         }
         std::string pattern =
             (std::filesystem::temp_directory_path(ec) / "quillow-simulate-XXXXXX").string();

@@ -275,9 +275,10 @@ TEST_F(SaveTransferFileTest, EveryRefusedTextLeavesTheStoreByteForByte) {
 TEST_F(SaveTransferFileTest, AnImportUnderARunningGameOrFromNoSaveIsRefused) {
     {
         const auto game = SaveLock::TryTake(folder.path);
-        ASSERT_TRUE(game);
+        ASSERT_TRUE(game.lock) << game.error;
         EXPECT_EQ(Import(good), 1);
-        EXPECT_NE(last.err.find("quit the game first"), std::string::npos) << last.err;
+        EXPECT_NE(last.err.find("another program is using the save"), std::string::npos)
+            << last.err;
         EXPECT_EQ(ReadWhole(folder.path / "prefs.db"), store);
     }
     EXPECT_EQ(Import(good), 0) << "the game let go of it: " << last.err;

@@ -76,6 +76,9 @@ int RunShot(const std::filesystem::path& assets, const std::string& out,
     } catch (const ExpectFailure& e) {
         std::cerr << e.what() << '\n';
         return 1;
+    } catch (const GameSession::SaveUnavailable& e) {
+        std::cerr << "quillow shot: error: " << e.what() << '\n';
+        return 1;
     } catch (const ScriptError& e) {
         std::cerr << e.what() << '\n';
         return 2;

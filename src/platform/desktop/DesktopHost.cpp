@@ -101,17 +101,32 @@ std::optional<std::string> DesktopHost::Open() {
     }
     files_ = std::make_unique<DataFolder>(options_.dataDir.empty() ? DataFolder::DefaultRoot()
                                                                    : options_.dataDir);
-    if (auto error = files_->Prepare()) {
+    if (auto error = files_->Create()) {
         return *error;
     }
-    saveLock_ = SaveLock::TryTake(files_->root());
-    if (!saveLock_) {
-        spdlog::warn(
-            "another program holds the save in {}; two games on one save overwrite "
-            "each other's progress",
-            files_->root().string());
+    SaveLock::Attempt hold = SaveLock::TryTake(files_->root());
+    if (!hold.lock && !hold.heldElsewhere) {
+        return hold.error;
     }
-    auto opened = SqlitePrefStore::Open(files_->root() / "prefs.db");
+    saveLock_ = std::move(hold.lock);
+    SqlitePrefStore::OpenResult opened;
+    if (saveLock_) {
+        if (auto error = files_->Prepare()) {
+            return *error;
+        }
+        opened = SqlitePrefStore::Open(files_->root() / "prefs.db");
+    } else {
+        // Two games on one save would each write their own farm over the other's; this one plays
+        // on the save as it finds it and keeps its progress in memory, as a second browser tab
+        // does.
+        spdlog::warn("{}; this window plays without saving", hold.error);
+        opened = SqlitePrefStore::OpenReadOnly(files_->root() / "prefs.db");
+        if (opened.store) {
+            opened.store->RefuseWrites(SaveFailure::Locked,
+                                       "another Quillow is playing on the save in " +
+                                           files_->root().string() + ", which alone writes it");
+        }
+    }
     if (!opened.store) {
         return opened.error;
     }
@@ -228,6 +243,15 @@ std::optional<std::string> DesktopHost::Open() {
     platform_.screenCapture = screenCapture_.get();
     platform_.remoteConfig = remoteConfig_.get();
     engine_ = std::make_unique<Engine>(platform_);
+    if (!saveLock_) {
+        engine_->notices().Show("held", kHeldSaveNotice, engine_->time().unscaledTime);
+        if (options_.showMessage) {
+            options_.showMessage(kHeldSaveNotice);
+        } else if (!invisible) {
+            // Without a display there is nobody to press its button; the notice and the log say it.
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Quillow", kHeldSaveNotice, window_);
+        }
+    }
     if (!store_->RecoveredFrom().empty()) {
         // Told once: the damaged file is out of the way, so the next start opens cleanly.
         engine_->notices().Show("recovered",

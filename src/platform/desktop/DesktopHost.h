@@ -38,7 +38,8 @@ class DesktopHost {
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
-    // An error text when the data folder, the store or the window cannot be had.
+    // An error text when the data folder, its lock, the store or the window cannot be had. A save
+    // another program holds is no error: the window plays on it without saving, and says so.
     std::optional<std::string> Open();
 
     Engine& engine() { return *engine_; }
@@ -86,6 +87,13 @@ class DesktopHost {
     static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
     // How long the notice of a damaged save that was moved aside stays up.
     static constexpr double kRecoveredNoticeSeconds = 20.0;
+    // What a window on a save another program holds tells the player, in a message box at the
+    // start and on screen while it plays.
+    static constexpr const char* kHeldSaveNotice =
+        "Progress in this window is not saved: another Quillow is playing on the same save. Quit "
+        "the other one and start again to keep your progress.";
+    // True when this window plays on a save another program holds, and saves nothing.
+    bool savesNothing() const { return store_ && store_->ReadOnly(); }
 
   private:
     void SetPaused(bool paused);
