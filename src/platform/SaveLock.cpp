@@ -58,10 +58,9 @@ SaveLock::Attempt SaveLock::Try(const std::filesystem::path& folder, bool shared
             }
         }
         return {nullptr, false,
-                std::string(shared ? "cannot check whether another program is using the save: "
-                                     "cannot open the lock file "
-                                   : "cannot make the lock file ") +
-                    file.string() + ": " + OpenProblem(error, folder)};
+                std::string(shared ? "cannot open the lock file " : "cannot make the lock file ") +
+                    file.string() + (shared ? " to see whether a game plays on the save: " : ": ") +
+                    OpenProblem(error, folder)};
     }
     std::unique_ptr<SaveLock> hold(new SaveLock(fd));
     struct stat info {};

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "desktop/DesktopTestSupport.h"
+#include "helpers/ScratchDisk.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
+#include "platform/SaveLock.h"
 #include "platform/Scene.h"
+#include "platform/SqlitePrefStore.h"
 #include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/DesktopHost.h"
 
@@ -20,7 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::AssetsDir;
+using testing::ScratchDisk;
 using testing::TempDir;
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct Saver : Behaviour<Saver> {
     void OnApplicationQuit() override { platform().prefs->SetInt("QuitSeen", 1); }
@@ -36,8 +47,9 @@ class DesktopFaultTest : public ::testing::Test {
         options.showMessage = [this](const std::string& message) { shown.push_back(message); };
         return options;
     }
-    std::unique_ptr<DesktopHost> Open() {
-        auto host = std::make_unique<DesktopHost>(Options());
+    std::unique_ptr<DesktopHost> Open() { return Open(Options()); }
+    std::unique_ptr<DesktopHost> Open(const DesktopGameOptions& options) {
+        auto host = std::make_unique<DesktopHost>(options);
         auto error = host->Open();
         EXPECT_FALSE(error.has_value()) << *error;
         host->engine().RegisterScene(
@@ -124,6 +136,74 @@ TEST_F(DesktopFaultTest, AQuitThatSavesEndsWithStatusZeroAndNoMessage) {
     auto host = Open();
     EXPECT_EQ(host->QuitStatus(), 0);
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DesktopFaultTest, ASaveAnotherProgramHoldsIsPlayedWithoutSavingAndSaysSo) {
+    const fs::path store = data.path() / "prefs.db";
+    {
+        auto opened = SqlitePrefStore::Open(store);
+        ASSERT_NE(opened.store, nullptr) << opened.error;
+        opened.store->SetString("0Coins", "1000000");
+        ASSERT_TRUE(opened.store->Commit());
+    }
+    const std::string before = ReadWhole(store);
+    const SaveLock::Attempt other = SaveLock::TryTake(data.path());
+    ASSERT_TRUE(other.lock) << other.error;
+    {
+        auto host = Open();
+        EXPECT_TRUE(host->savesNothing());
+        EXPECT_EQ(shown, std::vector<std::string>{DesktopHost::kHeldSaveNotice});
+        PrefStore& prefs = *host->platform().prefs;
+        EXPECT_EQ(prefs.GetString("0Coins"), "1000000") << "it plays the save as it finds it";
+        prefs.SetString("0Coins", "12");
+        for (int i = 0; i < 3; ++i) {
+            host->Step(1.0f / 60.0f);
+        }
+        const std::vector<std::string> labels = Labels(*host);
+        EXPECT_NE(std::find(labels.begin(), labels.end(), DesktopHost::kHeldSaveNotice),
+                  labels.end());
+        EXPECT_NE(std::find(labels.begin(), labels.end(), SaveFailureNotice(SaveFailure::Locked)),
+                  labels.end());
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(host->QuitStatus(), kExitSaveFailed);
+        ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(ReadWhole(store), before);
+    EXPECT_FALSE(fs::exists(data.path() / "prefs.db-wal"));
+    auto reopened = SqlitePrefStore::Open(store);
+    ASSERT_NE(reopened.store, nullptr) << reopened.error;
+    EXPECT_EQ(reopened.store->GetString("0Coins"), "1000000");
+    EXPECT_FALSE(reopened.store->HasKey("QuitSeen"));
+}
+
+TEST_F(DesktopFaultTest, AFolderThatIsNotThereYetIsMadeAndHeldWhileTheWindowPlays) {
+    DesktopGameOptions options = Options();
+    options.dataDir = data.path() / "new" / "farm";
+    auto host = Open(options);
+    EXPECT_FALSE(host->savesNothing());
+    const SaveLock::Attempt other = SaveLock::TryTake(options.dataDir);
+    EXPECT_FALSE(other.lock);
+    EXPECT_TRUE(other.heldElsewhere) << other.error;
+    EXPECT_EQ(host->QuitStatus(), 0);
+    EXPECT_TRUE(shown.empty());
+}
+
+// Root writes through any permission bits, so the folder is made read-only by its mount.
+TEST_F(DesktopFaultTest, AReadOnlyFolderIsAStartErrorThatNamesTheReason) {
+    ScratchDisk disk;
+    QUILLOW_NEED_SCRATCH_DISK(disk);
+    ASSERT_TRUE(disk.SetReadOnly(true));
+    DesktopGameOptions options = Options();
+    options.dataDir = disk.path();
+    DesktopHost host(options);
+    const auto error = host.Open();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(
+        error->find("cannot make the lock file " + (disk.path() / SaveLock::kFileName).string() +
+                    ": the folder is on a read-only disk"),
+        std::string::npos)
+        << *error;
+    ASSERT_TRUE(disk.SetReadOnly(false));
 }
 
 }  // namespace

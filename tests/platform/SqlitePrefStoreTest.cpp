@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -538,6 +539,74 @@ TEST_F(SqlitePrefStoreTest, KilledWriterAlwaysLeavesOneWholeCommittedFrame) {
     }
     // The writer must really have been interrupted while committing, not only while starting.
     EXPECT_GT(lastFrame, 100);
+}
+
+}  // namespace
+}  // namespace quillow
+
+namespace quillow {
+namespace {
+
+// Every file in `folder` with its bytes, for checks that nothing was touched.
+std::map<std::string, std::string> FilesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        files[entry.path().filename().string()] = ReadFile(entry.path()).value_or("<unreadable>");
+    }
+    return files;
+}
+
+TEST_F(SqlitePrefStoreTest, AReadOnlyStoreReadsTheLatestCommitsAndWritesNothing) {
+    auto writer = OpenStore();
+    ASSERT_NE(writer, nullptr);
+    writer->SetInt("0Lvl", 7);
+    writer->SetString("0Coins", "5555");
+    writer->SetFloat("BoostTime", 2.5f);
+    ASSERT_TRUE(writer->Commit());
+    // The writer still plays, so its commits are in the log, not yet in the file.
+    ASSERT_TRUE(fs::exists(path_.string() + "-wal"));
+    const std::string file = *ReadFile(path_);
+    const std::string log = *ReadFile(path_.string() + "-wal");
+    {
+        auto opened = SqlitePrefStore::OpenReadOnly(path_);
+        ASSERT_NE(opened.store, nullptr) << opened.error;
+        EXPECT_EQ(opened.store->Entries(), writer->Entries());
+        EXPECT_TRUE(opened.store->ReadOnly());
+        opened.store->SetInt("0Lvl", 99);
+        EXPECT_FALSE(opened.store->CommitWithoutWaiting());
+        EXPECT_EQ(opened.store->LastFailure(), SaveFailure::ReadOnly);
+        opened.store->RefuseWrites(SaveFailure::Locked, "another game writes it");
+        EXPECT_FALSE(opened.store->Commit());
+        EXPECT_EQ(opened.store->LastFailure(), SaveFailure::Locked);
+        EXPECT_NE(opened.store->LastFailureText().find("another game writes it"),
+                  std::string::npos);
+        EXPECT_EQ(opened.store->GetInt("0Lvl"), 99) << "it plays on in memory";
+    }
+    EXPECT_EQ(ReadFile(path_), file);
+    EXPECT_EQ(ReadFile(path_.string() + "-wal"), log);
+    writer.reset();
+
+    // A store closed cleanly is read as it stands: not one file appears, changes or goes.
+    const auto before = FilesIn(path_.parent_path());
+    ASSERT_EQ(before.size(), 1u);
+    {
+        auto opened = SqlitePrefStore::OpenReadOnly(path_);
+        ASSERT_NE(opened.store, nullptr) << opened.error;
+        EXPECT_EQ(opened.store->GetString("0Coins"), "5555");
+        EXPECT_EQ(FilesIn(path_.parent_path()), before);
+    }
+    EXPECT_EQ(FilesIn(path_.parent_path()), before);
+
+    // Nothing there, or a file that was made and never written, is an empty store.
+    auto none = SqlitePrefStore::OpenReadOnly(dir_ / "none" / "prefs.db");
+    ASSERT_NE(none.store, nullptr) << none.error;
+    EXPECT_TRUE(none.store->Entries().empty());
+    EXPECT_FALSE(fs::exists(dir_ / "none"));
+    std::ofstream(dir_ / "empty.db").flush();
+    auto empty = SqlitePrefStore::OpenReadOnly(dir_ / "empty.db");
+    ASSERT_NE(empty.store, nullptr) << empty.error;
+    EXPECT_TRUE(empty.store->Entries().empty());
 }
 
 }  // namespace
