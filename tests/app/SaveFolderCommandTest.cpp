@@ -39,6 +39,27 @@ std::map<std::string, std::string> FilesIn(const fs::path& folder) {
     return files;
 }
 
+// Passes when the two listings match; otherwise names the files that differ, not their bytes.
+::testing::AssertionResult Unchanged(const std::map<std::string, std::string>& before,
+                                     const std::map<std::string, std::string>& after) {
+    std::string differ;
+    for (const auto& [name, bytes] : before) {
+        const auto found = after.find(name);
+        if (found == after.end() || found->second != bytes) {
+            differ += " " + name;
+        }
+    }
+    for (const auto& entry : after) {
+        if (before.count(entry.first) == 0) {
+            differ += " " + entry.first + " (new)";
+        }
+    }
+    if (differ.empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "changed:" << differ;
+}
+
 bool Has(const std::string& text, const std::string& words) {
     return text.find(words) != std::string::npos;
 }
@@ -134,7 +155,7 @@ TEST_F(SaveFolderCommandTest, ASaveAnotherProgramHoldsIsRefusedAndLeftAsItWas) {
             EXPECT_TRUE(Has(run.err, "another program is using the save in " + farm.string()))
                 << run.err;
             EXPECT_TRUE(run.out.empty()) << run.out;
-            EXPECT_EQ(FilesIn(farm), before);
+            EXPECT_TRUE(Unchanged(before, FilesIn(farm)));
         }
     }
 }
@@ -161,7 +182,7 @@ TEST_F(SaveFolderCommandTest, AReadOnlyFolderNamesTheReasonAndStillExports) {
     const auto exported = RunQuillow({"export", "--data-dir", folder.string()});
     EXPECT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(exported.out, ReadWhole(saveFile));
-    EXPECT_EQ(FilesIn(folder), before);
+    EXPECT_TRUE(Unchanged(before, FilesIn(folder)));
     ASSERT_TRUE(disk.SetReadOnly(false));
 }
 
@@ -195,7 +216,7 @@ TEST_F(SaveFolderCommandTest, ADamagedStoreIsNotExportedAndNotTouched) {
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_TRUE(Has(run.err, (folder / "prefs.db").string() + " " + c.says)) << run.err;
         EXPECT_FALSE(fs::exists(out));
-        EXPECT_EQ(FilesIn(folder), before);
+        EXPECT_TRUE(Unchanged(before, FilesIn(folder)));
     }
 }
 
