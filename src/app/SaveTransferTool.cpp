@@ -140,20 +140,29 @@ int RunImportTool(const std::filesystem::path& dataDir, const std::string& file,
     if (!store) {
         return 1;
     }
-    std::string error;
-    const auto backup =
-        SaveTransfer::Backup(*store, folder, SaveTransfer::Stamp(SystemClock().Now()), &error);
-    if (!backup) {
-        err << "quillow import: error: " << error << '\n';
-        return 1;
+    // A folder that held no save (a farm moving to a new machine) has nothing to keep.
+    const bool hadSave = !store->Entries().empty();
+    std::optional<std::filesystem::path> backup;
+    if (hadSave) {
+        std::string error;
+        backup =
+            SaveTransfer::Backup(*store, folder, SaveTransfer::Stamp(SystemClock().Now()), &error);
+        if (!backup) {
+            err << "quillow import: error: " << error << '\n';
+            return 1;
+        }
     }
     if (!SaveTransfer::Replace(*store, parsed.entries)) {
         err << "quillow import: error: the store in " << dataDir.string()
             << " did not take the import; nothing was changed\n";
         return 1;
     }
-    out << "Imported " << parsed.entries.size() << " entries into " << dataDir.string()
-        << "; the previous save is kept in " << backup->string() << '\n';
+    out << "Imported " << parsed.entries.size() << " entries into " << dataDir.string();
+    if (backup) {
+        out << "; the previous save is kept in " << backup->string() << '\n';
+    } else {
+        out << ", which held no save before\n";
+    }
     return 0;
 }
 

@@ -118,8 +118,11 @@ TEST_F(SaveFolderCommandTest, AFolderThatIsNotThereYetIsMadeAndLockedBeforeThePl
         EXPECT_TRUE(fs::is_regular_file(fresh / SaveLock::kFileName));
         EXPECT_TRUE(fs::is_regular_file(fresh / "prefs.db"));
     }
-    // The farm moved to the new machine is the one exported.
+    // The farm moved to the new machine is the one exported, and no empty save is kept beside it.
     const fs::path moved = scratch.path / "import" / "new" / "farm";
+    for (const auto& entry : fs::directory_iterator(moved)) {
+        EXPECT_NE(entry.path().filename().string().rfind("save-backup-", 0), 0u) << entry.path();
+    }
     const auto back = RunQuillow({"export", "--data-dir", moved.string()});
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(back.out, ReadWhole(saveFile));
