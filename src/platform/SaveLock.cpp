@@ -69,7 +69,20 @@ SaveLock::Attempt SaveLock::Try(const std::filesystem::path& folder, bool shared
                 "cannot use the lock file " + file.string() + ": it is " +
                     FileKindName(info.st_mode) + ", not a regular file; move it away"};
     }
-    if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    int locked = ::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
+    // Readers hold the save for the milliseconds a read takes, so a game starting beside one
+    // waits for it rather than play without saving.
+    if (locked != 0 && errno == EWOULDBLOCK && !shared && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        for (int waited = 0; locked != 0 && waited < kReaderWaitMs; waited += 10) {
+            ::usleep(10 * 1000);
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        }
+        if (locked != 0) {
+            ::flock(fd, LOCK_UN);
+            errno = EWOULDBLOCK;
+        }
+    }
+    if (locked != 0) {
         const int error = errno;
         if (error == EWOULDBLOCK) {
             return {nullptr, true,

@@ -24,7 +24,8 @@ class SaveLock {
     };
 
     // The hold for a game or a tool that writes the save, creating the lock file in `folder`,
-    // which must exist already.
+    // which must exist already. While only readers hold the save, it waits up to kReaderWaitMs
+    // for them to finish.
     static Attempt TryTake(const std::filesystem::path& folder);
     // A hold shared with other readers, for a tool that only reads the save; never given while a
     // game or a writer holds it. It creates nothing: a folder without a lock file has no game on
@@ -32,6 +33,7 @@ class SaveLock {
     static Attempt TryShare(const std::filesystem::path& folder);
 
     static constexpr const char* kFileName = "quillow.lock";
+    static constexpr int kReaderWaitMs = 2000;
 
     ~SaveLock();
     SaveLock(const SaveLock&) = delete;

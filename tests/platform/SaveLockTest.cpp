@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "helpers/ScratchDisk.h"
 #include "helpers/ScratchFolder.h"
@@ -44,9 +46,16 @@ TEST(SaveLockTest, AWriterIsAloneAndReadersShareButNeverWithAWriter) {
     const SaveLock::Attempt writer = SaveLock::TryTake(folder.path);
     EXPECT_FALSE(writer.lock);
     EXPECT_TRUE(writer.heldElsewhere);
-    reader.lock.reset();
     second.lock.reset();
-    EXPECT_TRUE(SaveLock::TryTake(folder.path).lock) << "the readers let go of it";
+    // A writer that comes while a reader reads gets the save once the read is over.
+    std::thread finish([&reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reader.lock.reset();
+    });
+    const SaveLock::Attempt after = SaveLock::TryTake(folder.path);
+    finish.join();
+    EXPECT_TRUE(after.lock) << after.error;
+    EXPECT_FALSE(SaveLock::TryShare(folder.path).lock) << "and holds it alone";
 }
 
 TEST(SaveLockTest, AHoldInAnotherProcessIsSeenAndEndsWithIt) {
