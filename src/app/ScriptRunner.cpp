@@ -177,13 +177,13 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
             case CommandKind::Pref:
                 switch (c.prefKind) {
                     case PrefKind::Int:
-                        host.prefs().SetInt(c.prefKey, c.prefInt);
+                        session_.SetPref(c.prefKey, c.prefInt);
                         break;
                     case PrefKind::Float:
-                        host.prefs().SetFloat(c.prefKey, c.prefFloat);
+                        session_.SetPref(c.prefKey, c.prefFloat);
                         break;
                     case PrefKind::String:
-                        host.prefs().SetString(c.prefKey, c.prefString);
+                        session_.SetPref(c.prefKey, c.prefString);
                         break;
                 }
                 break;
