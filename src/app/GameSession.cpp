@@ -39,6 +39,18 @@ std::filesystem::path MakeTemporaryFolder() {
     }
     return pattern;
 }
+
+void WritePref(PrefStore& prefs, const std::string& key, const std::optional<PrefValue>& value) {
+    if (!value) {
+        prefs.DeleteKey(key);
+    } else if (const auto* i = std::get_if<int32_t>(&*value)) {
+        prefs.SetInt(key, *i);
+    } else if (const auto* f = std::get_if<float>(&*value)) {
+        prefs.SetFloat(key, *f);
+    } else {
+        prefs.SetString(key, std::get<std::string>(*value));
+    }
+}
 }  // namespace
 
 GameSession::GameSession(GameBinding game, Options options)
@@ -82,8 +94,25 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Quit() {
-    host_->engine().ApplicationQuit();
     PrefStore& prefs = host_->prefs();
+    std::vector<HandEdit> edits;
+    if (editsFrame_ == host_->engine().time().frameCount) {
+        edits.swap(edits_);
+    }
+    edits_.clear();
+    editsFrame_ = -1;
+    // The quit saves over the store as the game left it; the hand edits come after, as a person
+    // editing the store between two runs would make them.
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+        WritePref(prefs, it->key, it->before);
+    }
+    host_->engine().ApplicationQuit();
+    if (!edits.empty()) {
+        for (const HandEdit& edit : edits) {
+            WritePref(prefs, edit.key, edit.value);
+        }
+        prefs.Commit();
+    }
     if (prefs.Dirty()) {
         std::string why = prefs.LastFailureText();
         saveProblem_ = why.empty() ? "the save could not be written" : std::move(why);
@@ -97,6 +126,22 @@ bool GameSession::Finish() {
         Quit();
     }
     return saveProblem_.empty();
+}
+
+void GameSession::SetPref(const std::string& key, const PrefValue& value) {
+    PrefStore& prefs = host_->prefs();
+    const int64_t frame = host_->engine().time().frameCount;
+    if (editsFrame_ != frame) {
+        edits_.clear();
+        editsFrame_ = frame;
+    }
+    std::optional<PrefValue> before;
+    const auto entries = prefs.Entries();
+    if (const auto it = entries.find(key); it != entries.end()) {
+        before = it->second;
+    }
+    edits_.push_back(HandEdit{key, std::move(before), value});
+    WritePref(prefs, key, value);
 }
 
 void GameSession::Start(LocalTime now) {

@@ -11,6 +11,7 @@
 
 #include "app/GameBinding.h"
 #include "platform/Clock.h"
+#include "platform/PrefStore.h"
 #include "platform/SaveLock.h"
 #include "platform/headless/HeadlessHost.h"
 
@@ -63,6 +64,12 @@ class GameSession {
     // cold from the same save folder. Throws std::logic_error for a save kept in memory.
     void Restart(double seconds);
 
+    // Writes one entry of the save by hand, at once. Until the next frame runs it is an edit
+    // made while the game is not running: the next quit saves the game over the store as the
+    // game left it and the edit is written again after that save, so it holds at the next
+    // start. Once a frame has run it is an edit under the running game, whose saves win.
+    void SetPref(const std::string& key, const PrefValue& value);
+
     // Application quit, as at the end of a player's process. False when the save could not be
     // written at this quit or at an earlier restart's; SaveProblem() then says why.
     bool Finish();
@@ -85,7 +92,8 @@ class GameSession {
 
   private:
     void Start(LocalTime now);
-    // Application quit; notes a save left unwritten.
+    // Application quit, then the entries written by hand since the last frame; notes a save left
+    // unwritten.
     void Quit();
     void ArchiveRecordings();
 
@@ -104,6 +112,15 @@ class GameSession {
     std::vector<FakeNotifications::Scheduled> pendingReminders_;
     std::vector<FakeNotifications::Scheduled> pastReminders_;
     int pastCancels_ = 0;
+
+    struct HandEdit {
+        std::string key;
+        std::optional<PrefValue> before;  // none: the key was absent
+        PrefValue value;
+    };
+    // The entries written by hand since frame `editsFrame_` of the current process, oldest first.
+    std::vector<HandEdit> edits_;
+    int64_t editsFrame_ = -1;
 };
 
 }  // namespace quillow

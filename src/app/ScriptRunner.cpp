@@ -12,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/MessageText.h"
+#include "platform/SafeFile.h"
 #include "platform/Scene.h"
 #include "sim/ScriptPlay.h"
 
@@ -22,6 +23,31 @@ namespace {
 // touched by a player.
 constexpr float kHalfCanvasWidth = 540.0f;
 constexpr float kHalfCanvasHeight = 960.0f;
+
+// One line of `in` without its newline, false at the end of the input. A line longer than a
+// script file may be is a script error before it is held whole, so no input can run the tool
+// out of memory.
+bool ReadScriptLine(std::istream& in, std::string& line, const std::string& file, int number) {
+    line.clear();
+    std::streambuf* source = in.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int ch = source->sbumpc();
+        if (ch == std::char_traits<char>::eof()) {
+            return any;
+        }
+        any = true;
+        if (ch == '\n') {
+            return true;
+        }
+        if (line.size() == kMaxReadBytes) {
+            throw ScriptError(file, number,
+                              "the line is longer than " + std::to_string(kMaxReadBytes) +
+                                  " bytes, the most a script file may hold");
+        }
+        line.push_back(static_cast<char>(ch));
+    }
+}
 
 std::string Position(Vec2 p) {
     std::ostringstream s;
@@ -43,7 +69,7 @@ void ScriptRunner::Run(const Script& script) {
 void ScriptRunner::RunLines(std::istream& in, const std::string& file) {
     file_ = file;
     std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
+    for (int number = 1; ReadScriptLine(in, text, file, number); ++number) {
         if (const auto command = ParseScriptLine(text, file, number)) {
             Execute(*command);
         }
@@ -177,13 +203,13 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
             case CommandKind::Pref:
                 switch (c.prefKind) {
                     case PrefKind::Int:
-                        host.prefs().SetInt(c.prefKey, c.prefInt);
+                        session_.SetPref(c.prefKey, c.prefInt);
                         break;
                     case PrefKind::Float:
-                        host.prefs().SetFloat(c.prefKey, c.prefFloat);
+                        session_.SetPref(c.prefKey, c.prefFloat);
                         break;
                     case PrefKind::String:
-                        host.prefs().SetString(c.prefKey, c.prefString);
+                        session_.SetPref(c.prefKey, c.prefString);
                         break;
                 }
                 break;

@@ -24,7 +24,8 @@ class ScriptRunner {
 
     void Run(const Script& script);
     // Reads, checks and runs one line at a time as it arrives, so another program can answer
-    // each dump before it sends the next line.
+    // each dump before it sends the next line. A line longer than a script file may be is a
+    // script error.
     void RunLines(std::istream& in, const std::string& file);
     void Execute(const ScriptCommand& command);
     Json State() const;

@@ -20,8 +20,18 @@ namespace quillow {
 
 Script LoadScript(const std::string& file, std::istream& stdIn) {
     if (file == "-") {
-        const std::string text((std::istreambuf_iterator<char>(stdIn)),
-                               std::istreambuf_iterator<char>());
+        // Held to the size a script file may have, read one byte past it to tell.
+        std::string text;
+        std::streambuf* source = stdIn.rdbuf();
+        for (int ch = source->sbumpc(); ch != std::char_traits<char>::eof();
+             ch = source->sbumpc()) {
+            if (text.size() == kMaxReadBytes) {
+                const std::string why =
+                    "it is larger than " + std::to_string(kMaxReadBytes) + " bytes";
+                throw std::runtime_error("cannot read the script on standard input: " + why);
+            }
+            text.push_back(static_cast<char>(ch));
+        }
         return ParseScript(text, "<stdin>");
     }
     std::string error;

@@ -31,7 +31,8 @@ struct ScriptOptions {
 std::string ReadScriptInput(const std::string& file);
 
 // Reads and checks the script named by `file` ("-" reads `stdIn`). Throws ScriptError for a
-// bad line and std::runtime_error for a file that cannot be read.
+// bad line and std::runtime_error for a file that cannot be read, or for either one larger than
+// a script file may be.
 Script LoadScript(const std::string& file, std::istream& stdIn);
 
 // A local wall-clock time "YYYY-MM-DDTHH:MM:SS" in this machine's time zone.

@@ -25,9 +25,10 @@ inline std::string ReadWhole(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Runs the built quillow binary with `args`, feeding `input` on standard input.
-inline ProcessResult RunQuillow(const std::vector<std::string>& args,
-                                const std::string& input = "") {
+// Runs the built quillow binary with `args`, feeding `input` on standard input, in the folder
+// `workingDir` (the test's own when empty).
+inline ProcessResult RunQuillow(const std::vector<std::string>& args, const std::string& input = "",
+                                const std::filesystem::path& workingDir = {}) {
     static int calls = 0;
     const auto dir =
         std::filesystem::temp_directory_path() /
@@ -41,7 +42,9 @@ inline ProcessResult RunQuillow(const std::vector<std::string>& args,
         }
         return q + "'";
     };
-    std::string command = quote(QUILLOW_BINARY);
+    std::string command =
+        workingDir.empty() ? std::string() : "cd " + quote(workingDir.string()) + " && ";
+    command += quote(QUILLOW_BINARY);
     for (const auto& a : args) {
         command += " " + quote(a);
     }

@@ -99,6 +99,58 @@ TEST(ScriptBinaryTest, ARestartShowsTheSavedStateBackAndAGivenDataDirKeepsIt) {
     std::filesystem::remove_all(dir);
 }
 
+// What the quit's save writes, planted by hand before a restart, is what the next start reads:
+// the hand edit lands after that save.
+TEST(ScriptBinaryTest, PrefsGivenBeforeARestartOutliveTheQuitsSave) {
+    const struct {
+        const char* planted;
+        const char* expected;
+    } cases[] = {
+        {"pref 0Coins string 5555\n", "expect coins == 5555\n"},
+        {"pref 0Lvl int 5\n", "expect level.CurrentLvl == 5\n"},
+        {"pref 0Exp string 77\n", "expect level.CurrentExp == 77\n"},
+        {"pref 0SaveUpdates string 0PROFIT=3,0WORKER=1,0FIELD=2,\n",
+         "expect tracks.0PROFIT.CurrentUpdate == 3\nexpect tracks.0WORKER.CurrentUpdate == 1\n"
+         "expect tracks.0FIELD.CurrentUpdate == 2\n"},
+        // Boost time is kept from level 2 on; the hour away is taken off it.
+        {"pref 0Lvl int 2\npref TimeBoostOffline int 10000\n",
+         "expect offlineTimeBoost.TotalSecons == 6400\n"},
+        {"pref StatisticksEarned string 12315\npref StatisticksUpgrades string 17\n",
+         "expect statistics.counters.Earned == 12315\nexpect statistics.counters.Upgrades == 17\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.planted);
+        // Frames run first, so the game has state of its own to save over the planted entries.
+        const std::string script = std::string("wait 20\n") + c.planted + "restart 3600\n" +
+                                   c.expected + "frames 2\nrestart\n" + c.expected;
+        const auto r = RunQuillow({"script", "-", "--seed", "3"}, script);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+}
+
+TEST(ScriptBinaryTest, APrefFollowedByAFrameIsAnEditTheGamesOwnSaveOverwrites) {
+    const auto r = RunQuillow({"script", "-", "--seed", "3"},
+                              "pref 0Coins string 5555\npref 0Lvl int 5\nframes 1\nrestart\n"
+                              "expect coins == 0\nexpect level.CurrentLvl == 1\n"
+                              // A frame ran, then a new edit: only the new one is planted.
+                              "pref 0Coins string 5555\nframes 1\npref 0Lvl int 4\nrestart\n"
+                              "expect coins == 0\nexpect level.CurrentLvl == 4\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(ScriptBinaryTest, PrefsAfterTheLastFrameOfARunAreThereForTheNextRun) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("quillow-planted-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const auto plant = RunQuillow({"script", "-", "--data-dir", dir.string()},
+                                  "wait 1\npref 0Coins string 5555\npref 0Lvl int 3\n");
+    ASSERT_EQ(plant.status, 0) << plant.err;
+    const auto next = RunQuillow({"script", "-", "--data-dir", dir.string()},
+                                 "expect coins == 5555\nexpect level.CurrentLvl == 3\n");
+    EXPECT_EQ(next.status, 0) << next.err;
+    std::filesystem::remove_all(dir);
+}
+
 // Headless plays that once crashed the game or lost what it had reached.
 TEST(ScriptBinaryTest, PlaysThatOnceCrashedOrLostStateRunToTheirEnd) {
     const char* scripts[] = {

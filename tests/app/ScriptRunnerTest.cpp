@@ -12,6 +12,7 @@
 #include "app/StateDump.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/SafeFile.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 
@@ -451,6 +452,25 @@ TEST_F(ScriptRunnerTest, BadOptionsAndUnreadableFilesAreUsageErrors) {
     EXPECT_EQ(err.str(),
               "quillow script: error: cannot read script /nonexistent/quillow/play.script: No such "
               "file or directory\n");
+}
+
+// `quillow shot --script -` reads standard input whole before it runs it, held to the size a
+// script file may have.
+TEST_F(ScriptRunnerTest, AScriptOnStandardInputIsHeldToTheSizeOfAScriptFile) {
+    std::string text(kMaxReadBytes, 'x');
+    text[0] = '#';
+    std::istringstream atCap(text);
+    EXPECT_TRUE(LoadScript("-", atCap).commands.empty());
+
+    text.push_back('x');
+    std::istringstream over(text);
+    try {
+        LoadScript("-", over);
+        ADD_FAILURE() << "a script one byte over the size of a file was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "cannot read the script on standard input: it is larger than 16777216 bytes");
+    }
 }
 
 }  // namespace

@@ -197,6 +197,29 @@ TEST(ToolInputsTest, MessagesShowValuesEscapedAndCut) {
     EXPECT_NE(option.err.find("--bogus\\x1B[31m"), std::string::npos) << option.err;
 }
 
+// A line is held to the size a script file may have, and stopped before it is held whole.
+TEST(ToolInputsTest, AStandardInputLineLongerThanAScriptFileIsAScriptError) {
+    const size_t cap = 16 * 1024 * 1024;
+    std::string atCap(cap, 'x');
+    atCap[0] = '#';
+    std::string input = "dump\n";
+    input += atCap;
+    input += "\ndump\n";
+    const auto fits = RunQuillow(Script(), input);
+    EXPECT_EQ(fits.status, 0) << fits.err.substr(0, 300);
+    EXPECT_EQ(std::count(fits.out.begin(), fits.out.end(), '\n'), 2);
+
+    input = "dump\n";
+    input += atCap;
+    input += "x\ndump\n";
+    const auto over = RunQuillow(Script(), input);
+    EXPECT_EQ(over.status, 2);
+    EXPECT_EQ(over.err,
+              "<stdin>:2: error: the line is longer than 16777216 bytes, the most a script file "
+              "may hold\n");
+    EXPECT_EQ(std::count(over.out.begin(), over.out.end(), '\n'), 1);
+}
+
 TEST(ToolInputsTest, ExpectPathsStillJoinPartsIntoKeysThatHoldDots) {
     // Preference keys may hold dots; the shortest key that the path continues with is taken.
     const auto r = RunQuillow(Script(),
