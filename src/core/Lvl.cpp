@@ -10,6 +10,7 @@
 #include "panels/Tutorial.h"
 #include "panels/UIGetBonusCoins.h"
 #include "panels/UIManager.h"
+#include "persistence/SaveManager.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
 #include "services/RateMe.h"
@@ -61,6 +62,12 @@ void Lvl::SetFill(float value) {
     barExp->fillAmount = std::clamp(value, 0.0f, 1.0f);
 }
 
+void Lvl::StoreLevel() {
+    if (SaveManager::In != nullptr) {
+        SaveManager::In->SaveLevel();
+    }
+}
+
 void Lvl::SetLevelText() {
     textLvl->text = (CurrentLvl < maxLvl ? "LEVEL " : "MAXLEVEL ") + std::to_string(CurrentLvl);
 }
@@ -70,6 +77,7 @@ void Lvl::IncreaseExpLvl(double exp) {
         return;
     }
     CurrentExp += exp;
+    StoreLevel();
     StartRoutine(BarAnimation());
 }
 
@@ -122,6 +130,7 @@ void Lvl::LvlUp() {
         CurrentExp = 0.0;
         SetFill(0.0f);
     }
+    StoreLevel();
     if (PanelBonusLvlUp != nullptr) {
         if (auto* bonus = PanelBonusLvlUp->GetComponent<UIGetBonusCoins>()) {
             bonus->FreeCoins = bonusCoins.at(static_cast<size_t>(CurrentLvl - 2));

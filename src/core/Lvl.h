@@ -14,7 +14,8 @@ class Image;
 class Text;
 
 // The player's level in this world and the experience bar. A full bar arms the level-up, which
-// happens as soon as no panel is open and opens the bonus panel.
+// happens as soon as no panel is open and opens the bonus panel. Every change of the level or the
+// experience goes to the store at once, to be committed with its frame.
 //
 // Its tables are built at its creation, which must come before the game root's, since loading
 // the saved game fills the bar from them.
@@ -56,6 +57,9 @@ class Lvl : public Behaviour<Lvl> {
   private:
     Routine BarAnimation();
     Image* LvlUpImage() const;
+    // A level or experience gained with no coin change after it would otherwise wait for the
+    // next one to reach the store.
+    void StoreLevel();
     void SetLevelText();
     void SetFill(float value);
 };

@@ -118,6 +118,16 @@ void SaveManager::Save() {
     prefs.SetInt("TimeBoostOffline", TimeBoostOffline::TotalSecons);
 }
 
+void SaveManager::SaveLevel() {
+    if (canNotSave || engine().sceneChanging()) {
+        return;
+    }
+    RefreshWorldKeys();
+    PrefStore& prefs = *platform().prefs;
+    prefs.SetInt(keyLvl_, Lvl::In->CurrentLvl);
+    prefs.SetString(keyExp_, NumberSystem::StoredFormat(Lvl::In->CurrentExp));
+}
+
 void SaveManager::LoadSave() {
     RefreshWorldKeys();
     PrefStore& prefs = *platform().prefs;
@@ -140,7 +150,15 @@ void SaveManager::LoadSave() {
     GameManager::In->coins = ReadDouble(prefs, keyCoins_);
     const std::string levels = prefs.GetString(keySaveUpdates_);
     const double exp = ReadDouble(prefs, keyExp_);
-    Lvl::In->LoadDataLvl(prefs.GetInt(keyLvl_), exp);
+    // 0 is what a missing level reads as; any other level outside the world's range is damage.
+    int level = prefs.GetInt(keyLvl_);
+    const int top = Lvl::In->maxLvl;
+    if (level < 0 || level > top) {
+        spdlog::warn("saved game: \"{}\" holds {}, which lies outside 1 to {}; kept within",
+                     keyLvl_, level, top);
+        level = level < 0 ? 1 : top;
+    }
+    Lvl::In->LoadDataLvl(level, exp);
 
     std::vector<std::string_view> pieces;
     std::string_view rest = levels;

@@ -9,7 +9,8 @@
 namespace quillow {
 
 // The saved game: the current world's balance, track levels, level and experience plus a few
-// global values, all in the preference store, written after every balance change.
+// global values, all in the preference store, written after every balance change (the level and
+// experience also after every change of theirs).
 class Text;
 
 class SaveManager : public Behaviour<SaveManager> {
@@ -27,6 +28,9 @@ class SaveManager : public Behaviour<SaveManager> {
     Text* textPaidWindow = nullptr;
 
     void Save();
+    // Stores the level and experience alone, for a change of them that no coin change follows;
+    // held back as Save is while the scene is on its way out.
+    void SaveLevel();
     void LoadSave();
     // Erases the whole store and starts over in world 0.
     void DeleteSave();

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "persistence/SaveManager.h"
 #include "persistence/SaveTransfer.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
@@ -11,12 +12,22 @@
 #include "platform/PrefStore.h"
 #include "platform/Services.h"
 #include "platform/Ui.h"
+#include "services/StatisticsManager.h"
 
 namespace quillow {
 
 void SaveTransferPanel::Say(const std::string& text) {
     if (statusText != nullptr) {
         statusText->text = text;
+    }
+}
+
+void SaveTransferPanel::StoreTheGame() {
+    if (SaveManager::In != nullptr) {
+        SaveManager::In->Save();
+    }
+    if (StatisticsManager::Instance != nullptr) {
+        StatisticsManager::Instance->SaveChanged();
     }
 }
 
@@ -32,6 +43,7 @@ void SaveTransferPanel::Start() {
 }
 
 void SaveTransferPanel::OnClick_Export() {
+    StoreTheGame();
     Platform& p = platform();
     std::string error;
     const auto text = SaveTransfer::Export(*p.prefs, &error);
@@ -77,6 +89,7 @@ void SaveTransferPanel::Import(const std::string& text) {
         Say("There is no data folder to keep the current save in, so nothing was imported.");
         return;
     }
+    StoreTheGame();
     std::string error;
     const auto backup =
         SaveTransfer::Backup(*p.prefs, *p.files, SaveTransfer::Stamp(p.clock->Now()), &error);

@@ -30,6 +30,10 @@ class SaveTransferPanel : public Behaviour<SaveTransferPanel> {
 
   private:
     void Say(const std::string& text);
+    // Writes the game as it stands into the store, for a text or a backup that must hold it: the
+    // counters and the boost time left otherwise reach it only every few seconds or with the next
+    // coin change.
+    void StoreTheGame();
 };
 
 }  // namespace quillow

@@ -188,6 +188,12 @@ void Builder::BuildServices() {
         }
         statistics->Entries.push_back(entry);
     }
+    statistics->storeSeconds = v_.Number("/statistics/storeSeconds");
+    if (!(statistics->storeSeconds > 0.0)) {
+        throw std::runtime_error("scene values: " + v_.file().string() +
+                                 ": /statistics/storeSeconds: the counters are stored every so "
+                                 "many seconds of play, which must be more than 0");
+    }
 
     tutorial_ = Make("Tutorial", nullptr)->AddComponent<Tutorial>();
     tutorial_->OpenPanelEarnings = v_.Bool("/tutorial/OpenPanelEarnings");

@@ -99,13 +99,48 @@ void StatisticsManager::Load() {
         }
         entry.Value = value;
     }
+    stored_.clear();
+    for (const Entry& entry : Entries) {
+        stored_.push_back(entry.Value);
+    }
 }
 
 void StatisticsManager::Save() {
     PrefStore& prefs = *platform().prefs;
+    stored_.clear();
     for (const Entry& entry : Entries) {
         prefs.SetString(KeyOf(entry.Name), NumberSystem::StoredFormat(entry.Value));
+        stored_.push_back(entry.Value);
     }
+}
+
+void StatisticsManager::SaveChanged() {
+    if (!state().started || engine().sceneChanging()) {
+        return;
+    }
+    PrefStore& prefs = *platform().prefs;
+    stored_.resize(Entries.size(), 0.0);
+    for (size_t i = 0; i < Entries.size(); ++i) {
+        const Entry& entry = Entries[i];
+        if (entry.Value != stored_[i]) {
+            prefs.SetString(KeyOf(entry.Name), NumberSystem::StoredFormat(entry.Value));
+            stored_[i] = entry.Value;
+        }
+    }
+}
+
+void StatisticsManager::Start() {
+    Load();
+    nextLook_ = Time().unscaledTime + storeSeconds;
+}
+
+void StatisticsManager::Update() {
+    const double now = Time().unscaledTime;
+    if (now < nextLook_) {
+        return;
+    }
+    nextLook_ = now + storeSeconds;
+    SaveChanged();
 }
 
 void StatisticsManager::Initialize() {

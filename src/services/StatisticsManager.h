@@ -10,8 +10,9 @@ namespace quillow {
 class GameObject;
 class Text;
 
-// The player's lifetime counters, added to by name from anywhere in the game, stored at pause and
-// at quit and listed in the statistics panel.
+// The player's lifetime counters, added to by name from anywhere in the game, listed in the
+// statistics panel and stored at pause, at quit, before an export and, while they change, every
+// `storeSeconds` of play, so a game that ends without a quit loses little counting.
 class StatisticsManager : public Behaviour<StatisticsManager> {
   public:
     struct Entry {
@@ -41,6 +42,8 @@ class StatisticsManager : public Behaviour<StatisticsManager> {
     GameObject* entryPrefab = nullptr;
     float entrySpacing = 56.0f;
     bool isInitialized = false;
+    // Seconds of play (running time) between two looks for changed counters to store.
+    double storeSeconds = 10.0;
 
     // Adds to the first counter of that exact name; an unknown name is ignored.
     void Increase(const std::string& entryName, double value);
@@ -52,11 +55,16 @@ class StatisticsManager : public Behaviour<StatisticsManager> {
     // Reads every stored counter; an unreadable one keeps 0 and is logged.
     void Load();
     void Save();
+    // Stores the counters that changed since they were loaded or stored; not before they were
+    // loaded (that would store zeros), nor once the scene is on its way out (an erase or an
+    // import has the store by then).
+    void SaveChanged();
     void Initialize();
     void UpdateView();
 
     void Awake() override { Instance = this; }
-    void Start() override { Load(); }
+    void Start() override;
+    void Update() override;
     void OnApplicationQuit() override { Save(); }
     // A paused game may be ended without a quit (a phone reclaims it, a desktop loses power), so
     // the counters are stored then too; not before they were loaded, which would store zeros.
@@ -65,6 +73,11 @@ class StatisticsManager : public Behaviour<StatisticsManager> {
     // not before they were loaded (that would store zeros), nor into an emptied store (the player
     // erased the save, which must stay erased).
     void OnDestroy() override;
+
+  private:
+    // Every counter's value as the store holds it, in the order of `Entries`.
+    std::vector<double> stored_;
+    double nextLook_ = 0.0;
 };
 
 }  // namespace quillow

@@ -158,6 +158,10 @@ TEST(ScriptBinaryTest, PlaysThatOnceCrashedOrLostStateRunToTheirEnd) {
         "pref QuillowTutorial int 3\nframes 59\nworld 1\nexpect world == 1\n",
         // A level gained with no coin change, then the window closed.
         "setlvl 2\nexpect level.CurrentLvl == 3\nrestart\nexpect level.CurrentLvl == 3\n",
+        // A level gained with no coin change, then a world switch and back, which reloads the
+        // world from the store.
+        "pref QuillowTutorial int 3\nsetlvl 11\nframes 1\nworld 1\nworld 0\n"
+        "expect level.CurrentLvl == 12\n",
         // The balance at the overflow clamp.
         "grant 1e308\ngrant 1e308\nrestart\nexpect coins == 1.7976931348623157e308\n",
     };

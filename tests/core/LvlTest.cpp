@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
+#include "ads/LogCapture.h"
 #include "core/Income.h"
 #include "helpers/WorldFixture.h"
 #include "panels/UIGetBonusCoins.h"
+#include "persistence/SaveManager.h"
 
 namespace quillow {
 namespace {
@@ -124,32 +127,81 @@ TEST_F(LvlTest, SetLvlStopsAtTheTopLevel) {
     EXPECT_EQ(lvl().CurrentExp, 0.0);
 }
 
-TEST_F(LvlTest, SetLvlFromAStoredLevelFarAboveTheTopStillStopsAtTheTop) {
-    host.prefs().SetString("0Coins", "5");
-    host.prefs().SetInt("0Lvl", std::numeric_limits<int32_t>::max());
-    Load(0);
-    host.Frame();
-    EXPECT_EQ(TextOf("textLvl"), "MAXLEVEL " + std::to_string(std::numeric_limits<int32_t>::max()));
-    lvl().SetLvl(std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(lvl().CurrentLvl, lvl().maxLvl);
-    EXPECT_EQ(TextOf("textLvl"), "MAXLEVEL " + std::to_string(lvl().maxLvl));
+// A level or experience gained with no coin change after it is in the store at the end of its
+// frame: the next start (after a kill, or the reload of a world switch) finds it there.
+TEST_F(LvlTest, ALevelOrExperienceGainedIsStoredWithItsFrame) {
+    const struct {
+        const char* what;
+        std::function<void()> gain;
+        int level;
+        double exp;
+    } cases[] = {
+        {"SetLvl", [this] { lvl().SetLvl(11); }, 12, 0.0},
+        {"experience", [this] { lvl().IncreaseExpLvl(500.0); }, 1, 500.0},
+        {"a full bar", [this] { lvl().IncreaseExpLvl(1500.0); }, 1, 1500.0},
+        {"the level-up control",
+         [this] {
+             lvl().IncreaseExpLvl(1500.0);
+             RunUntilArmed();
+             host.Tap(*lvl().lvlUp->gameObject);
+         },
+         2, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.prefs().DeleteAll();
+        host.prefs().SetInt("QuillowTutorial", 3);
+        Restart(0);
+        host.Frame();
+        // No crop may be sold meanwhile: a sale's coin change would store the level too.
+        Find("Workers").SetActive(false);
+        c.gain();
+        ASSERT_EQ(lvl().CurrentLvl, c.level);
+        host.Frame();
+        Restart(0);
+        EXPECT_EQ(lvl().CurrentLvl, c.level);
+        EXPECT_EQ(lvl().CurrentExp, c.exp);
+        EXPECT_EQ(TextOf("textLvl"), "LEVEL " + std::to_string(c.level));
+    }
 }
 
-struct StoredLevel {
-    int stored;
-    int loaded;
-    const char* label;
-};
-
-TEST_F(LvlTest, AStoredLevelZeroOrBelowLoadsAsLevelOne) {
-    const StoredLevel cases[] = {{0, 1, "LEVEL 1"}, {-4, 1, "LEVEL 1"}, {7, 7, "LEVEL 7"}};
-    for (const StoredLevel& c : cases) {
+// A stored level outside 1 to the world's top is brought within it, as a track level is; only a
+// level that is not the missing key's 0 is logged.
+TEST_F(LvlTest, AStoredLevelOutsideOneToTheTopLoadsWithinItAndIsLogged) {
+    Load(0);
+    const int top = lvl().maxLvl;
+    const std::string topText = "MAXLEVEL " + std::to_string(top);
+    const struct {
+        int stored;
+        int loaded;
+        std::string label;
+        bool logged;
+    } cases[] = {
+        {0, 1, "LEVEL 1", false},
+        {-4, 1, "LEVEL 1", true},
+        {std::numeric_limits<int32_t>::min(), 1, "LEVEL 1", true},
+        {7, 7, "LEVEL 7", false},
+        {top, top, topText, false},
+        {top + 1, top, topText, true},
+        {std::numeric_limits<int32_t>::max(), top, topText, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
         host.prefs().SetString("0Coins", "5");
         host.prefs().SetInt("0Lvl", c.stored);
         host.prefs().SetString("0Exp", "0");
+        LogCapture log;
         Restart(0);
-        EXPECT_EQ(lvl().CurrentLvl, c.loaded) << c.stored;
-        EXPECT_EQ(TextOf("textLvl"), c.label) << c.stored;
+        EXPECT_EQ(lvl().CurrentLvl, c.loaded);
+        EXPECT_EQ(TextOf("textLvl"), c.label);
+        EXPECT_EQ(log.CountContaining("\"0Lvl\" holds " + std::to_string(c.stored)),
+                  c.logged ? 1u : 0u);
+        // The level the game plays on is what the next save stores.
+        SaveManager::In->Save();
+        EXPECT_EQ(host.prefs().GetInt("0Lvl"), c.loaded);
+        // A raise from there still stops at the top.
+        lvl().SetLvl(std::numeric_limits<int32_t>::max());
+        EXPECT_EQ(lvl().CurrentLvl, top);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +37,9 @@ using Clock = std::chrono::steady_clock;
 // Every step ends with a frame, whose end commits the store, and then a dump: a dump on
 // standard output therefore shows what the store had committed. Every step only adds: a grant
 // larger than any price (the dearest, the field's last level, is about 4.3e20), purchases and a
-// swipe over the field; so no value checked below falls from one commit to the next. Pauses and
-// restarts commit through their own paths.
+// swipe over the field; so no value checked below falls from one commit to the next, and no
+// lifetime counter falls either. Pauses and restarts commit through their own paths; every third
+// step plays on for longer than the interval at which changed counters are stored.
 std::string PlayScript() {
     std::string script = "pref QuillowTutorial int 3\nframes 1\ndump\n";
     // The sanitizer build runs several times slower: a shorter play keeps the test quick there.
@@ -48,6 +50,11 @@ std::string PlayScript() {
             script += " Cell" + std::to_string(cell);
         }
         script += "\nframes 1\ndump\n";
+        // Play on with nothing but the farm: counters the step changed must reach the store
+        // without a pause or a quit.
+        if (step % 3 == 0) {
+            script += "wait 11\ndump\n";
+        }
         if (step % 6 == 0) {
             script += "background 30\ndump\n";
         }
@@ -215,6 +222,49 @@ void ExpectNoOlderThan(const Json& stored, const Json& committed, const std::str
     }
 }
 
+// The scene values' interval of play within which changed lifetime counters are stored.
+double StoreSeconds() {
+    std::ifstream in(std::filesystem::path(QUILLOW_SOURCE_DATA_DIR) / "scenes" / "world.json");
+    return Json::parse(in).at("statistics").at("storeSeconds").at("value").get<double>();
+}
+
+// Each dump of a run against the counters the game counted earlier in the same process: what a
+// dump shows committed holds every counter as it stood at least the store interval (and a frame
+// or two) before, or as it stood at the quit of the process before. A kill therefore loses at
+// most that interval of counting.
+void ExpectCountersStoredWithin(const std::string& out, double interval, const std::string& what) {
+    struct Seen {
+        double time;
+        Json counters;
+    };
+    std::vector<Seen> process;
+    Json owed = Json::object();
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line) && lines.good();) {
+        const Json dump = Json::parse(line);
+        const double time = dump.at("time").get<double>();
+        if (!process.empty() && time < process.back().time) {
+            // A restart: its quit stored what the process before had counted.
+            owed = process.back().counters;
+            process.clear();
+        }
+        for (const Seen& seen : process) {
+            if (seen.time <= time - interval - 0.05) {
+                owed = seen.counters;
+            }
+        }
+        const Json& prefs = dump.at("prefs");
+        for (const auto& [name, value] : owed.items()) {
+            const std::string key = "Statisticks" + name;
+            const double stored = prefs.contains(key) ? Amount(prefs.at(key)) : 0.0;
+            EXPECT_GE(stored, value.get<double>())
+                << what << ": at " << time << " s of play " << key << " holds " << stored
+                << ", behind the " << value << " counted more than " << interval << " s before";
+        }
+        process.push_back({time, dump.at("statistics").at("counters")});
+    }
+}
+
 TEST(KillTest, AKilledGameLeavesAStoreThatOpensWholeWithNothingCommittedLost) {
     const int rounds = static_cast<int>(EnvNumber("QUILLOW_KILL_ROUNDS", kSanitizedBuild ? 4 : 6));
     const auto seed = static_cast<unsigned>(EnvNumber("QUILLOW_KILL_SEED", std::random_device{}()));
@@ -228,6 +278,8 @@ TEST(KillTest, AKilledGameLeavesAStoreThatOpensWholeWithNothingCommittedLost) {
     // One whole run first: it shows the script plays through, and how long it takes here.
     const Played whole = PlayAndMaybeKill(data, script, std::nullopt);
     ASSERT_EQ(whole.status, 0) << whole.out.substr(0, 200);
+    const double interval = StoreSeconds();
+    ExpectCountersStoredWithin(whole.out, interval, "the whole run");
     // Most kills land inside a run, whose length varies a little.
     std::uniform_real_distribution<double> moment(0.0, 0.8 * whole.seconds);
 
@@ -244,6 +296,7 @@ TEST(KillTest, AKilledGameLeavesAStoreThatOpensWholeWithNothingCommittedLost) {
 
         const Played run = PlayAndMaybeKill(data, script, after);
         ASSERT_TRUE(run.killed || run.status == 0) << what << ": status " << run.status;
+        ExpectCountersStoredWithin(run.out, interval, what);
         killed += run.killed ? 1 : 0;
         if (const auto reported = LastCommitted(run.out)) {
             committed = *reported;

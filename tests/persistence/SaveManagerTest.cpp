@@ -81,10 +81,7 @@ TEST_F(SaveManagerTest, EveryCoinChangeSavesAndTheNextStartRestoresIt) {
     host.Tap(Control("WORKER"));
     PlantAt(4).CurrentStageGrowth = 3;
     host.Tap(Cell(4));
-    // The crop's experience is added after its coin change saved, so the next change stores it.
-    EXPECT_EQ(host.prefs().GetString("0Exp"), "0");
-    Income::In->ChangeCoins(1.0);
-    // A ripe basic crop pays (0.5 + 3) x 2 = 7.
+    // A ripe basic crop pays (0.5 + 3) x 2 = 7, and as much experience, stored with it.
     EXPECT_EQ(host.prefs().GetString("0Exp"), "7");
     const double coins = game().coins;
     const double exp = Lvl::In->CurrentExp;

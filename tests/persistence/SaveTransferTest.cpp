@@ -6,11 +6,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ads/LogCapture.h"
 #include "app/RunQuillow.h"
 #include "config/ConfigFixture.h"
 #include "core/Income.h"
@@ -197,6 +199,55 @@ TEST_F(SaveTransferTest, ARefusedTextSaysWhyAndChangesNothing) {
         EXPECT_EQ(host.prefs().Entries(), before);
     }
     EXPECT_NE(Status().find("Nothing was changed."), std::string::npos) << Status();
+}
+
+// The export holds the counters as they stand, not as the last pause or quit stored them: an
+// export then an import in one session keeps them.
+TEST_F(SaveTransferTest, AnExportCarriesTheLiveCountersThroughAnImport) {
+    host.prefs().SetInt("QuillowTutorial", 3);
+    Restart(0);
+    host.Frame();
+    StatisticsManager::Instance->Increase("Earned", 12315.0);
+    StatisticsManager::Instance->Increase("Upgrades", 17.0);
+    OpenSettings();
+    host.Tap(Find("PanelSettings/Window/ButtonExport"));
+    const SaveTransfer::Parsed exported = SaveTransfer::Parse(host.clipboard.text);
+    ASSERT_TRUE(exported.ok()) << exported.error;
+    EXPECT_EQ(exported.entries.at("StatisticksEarned"), PrefValue(std::string("12315")));
+    EXPECT_EQ(exported.entries.at("StatisticksUpgrades"), PrefValue(std::string("17")));
+
+    StatisticsManager::Instance->Increase("Upgrades", 1.0);
+    host.Tap(Find("PanelSettings/Window/ButtonImport"));
+    host.Frame();
+    EXPECT_EQ(StatisticsManager::Instance->ValueOf("Earned"), 12315.0);
+    EXPECT_EQ(StatisticsManager::Instance->ValueOf("Upgrades"), 17.0);
+    // The backup the import keeps is the game as it stood too.
+    int backups = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+        if (entry.path().filename().string().rfind("save-backup-", 0) == 0) {
+            ++backups;
+            const SaveTransfer::Parsed kept = SaveTransfer::Parse(ReadWhole(entry.path()));
+            ASSERT_TRUE(kept.ok()) << kept.error;
+            EXPECT_EQ(kept.entries.at("StatisticksUpgrades"), PrefValue(std::string("18")));
+        }
+    }
+    EXPECT_EQ(backups, 1);
+}
+
+TEST_F(SaveTransferTest, AnImportedLevelAboveTheTopPlaysAtTheTopAndIsLogged) {
+    Play(0);
+    MemoryPrefStore other;
+    other.SetString("0Coins", "77");
+    other.SetInt("0Lvl", std::numeric_limits<int32_t>::max());
+    host.clipboard.text = *SaveTransfer::Export(other, nullptr);
+    OpenSettings();
+    LogCapture log;
+    host.Tap(Find("PanelSettings/Window/ButtonImport"));
+    host.Frame();
+    const int top = Lvl::In->maxLvl;
+    EXPECT_EQ(Lvl::In->CurrentLvl, top);
+    EXPECT_EQ(TextOf("textLvl"), "MAXLEVEL " + std::to_string(top));
+    EXPECT_EQ(log.CountContaining("\"0Lvl\" holds 2147483647"), 1u);
 }
 
 // Each text a player may paste by mistake, checked against the real store file.

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "core/NumberSystem.h"
 #include "core/SystemWorlds.h"
 #include "farm/SetupWorld.h"
 #include "helpers/WorldFixture.h"
 #include "persistence/SaveManager.h"
+#include "scenes/SceneValues.h"
 #include "services/Playtime.h"
 #include "services/StatisticsManager.h"
 #include "services/StatisticsScreen.h"
@@ -104,6 +107,32 @@ TEST_F(StatisticsTest, PausingStoresTheCountersSoAKillAfterwardsKeepsThem) {
     host.Frame();
     EXPECT_EQ(EntryOf("Upgrades").Value, 41.0);
     EXPECT_EQ(EntryOf("Earned").Value, 1234.5);
+}
+
+// A game may end with no pause or quit (a desktop loses power): counters changed during play are
+// committed within the scene values' interval of play, each time they change.
+TEST_F(StatisticsTest, ChangedCountersAreCommittedWithinTheIntervalOfPlay) {
+    Load(0);
+    host.Frame();
+    const double interval =
+        SceneValues::Load(std::filesystem::path(QUILLOW_SOURCE_DATA_DIR) / "scenes" / "world.json")
+            .Number("/statistics/storeSeconds");
+    ASSERT_GE(interval, 1.0);
+    for (double upgrades : {3.0, 5.0}) {
+        SCOPED_TRACE(upgrades);
+        host.RunSeconds(0.5);
+        stats().Increase("Upgrades", upgrades - stats().ValueOf("Upgrades"));
+        const double changedAt = host.engine().time().unscaledTime;
+        while (host.prefs().GetString("StatisticksUpgrades") !=
+                   NumberSystem::StoredFormat(upgrades) &&
+               host.engine().time().unscaledTime < changedAt + 2.0 * interval) {
+            host.Frame();
+        }
+        EXPECT_LE(host.engine().time().unscaledTime, changedAt + interval + 0.5);
+        EXPECT_EQ(host.prefs().GetString("StatisticksUpgrades"),
+                  NumberSystem::StoredFormat(upgrades));
+        EXPECT_FALSE(host.prefs().Dirty()) << "committed with that frame";
+    }
 }
 
 TEST_F(StatisticsTest, AStoredCounterThatIsNotANumberCountsFromZeroAndTheOthersStillLoad) {
