@@ -86,6 +86,11 @@ void Drone::Update() {
     objectAnim->SetActive(true);
 }
 
+void Drone::ShowAmounts() {
+    AmountView::Rewrite(textFreeRewardCoins, rewardCoins, 1);
+    AmountView::Rewrite(textAdsRewardCoins, rewardCoins * 3.0, 1);
+}
+
 void Drone::PressedBox() {
     if (GameManager::In == nullptr || TapsBlocked()) {
         return;

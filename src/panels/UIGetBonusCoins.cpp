@@ -24,6 +24,11 @@ void UIGetBonusCoins::OnEnable() {
     }
 }
 
+void UIGetBonusCoins::ShowAmounts() {
+    AmountView::Rewrite(FreeButton, FreeCoins, 1);
+    AmountView::Rewrite(AdsButton, AdsCoins, 1);
+}
+
 void UIGetBonusCoins::GetBonusCoins(Button* button) {
     const std::string& tag = button != nullptr ? button->gameObject->tag : std::string();
     if (tag == "Simple") {
