@@ -17,16 +17,17 @@ void AmountView::ShowAllAmounts(const Scene& scene) {
     });
 }
 
-void AmountView::Rewrite(Text* label, double amount, int decimals) {
+void AmountView::Rewrite(Text* label, double amount) {
     if (label == nullptr) {
         return;
     }
     using Notation = NumberSystem::Notation;
-    for (const Notation n : {Notation::Suffixes, Notation::Scientific, Notation::Engineering}) {
-        if (label->text == NumberSystem::InNotation(amount, decimals, n)) {
-            label->text = decimals >= 2 ? NumberSystem::OutputTwoNumbers(amount)
-                                        : NumberSystem::Output(amount);
-            return;
+    for (const int decimals : {1, 2}) {
+        for (const Notation n : {Notation::Suffixes, Notation::Scientific, Notation::Engineering}) {
+            if (label->text == NumberSystem::InNotation(amount, decimals, n)) {
+                label->text = NumberSystem::InNotation(amount, decimals, NumberSystem::notation);
+                return;
+            }
         }
     }
 }

@@ -18,10 +18,10 @@ class AmountView {
 
     // Tells every AmountView of the scene, on shown and hidden objects alike.
     static void ShowAllAmounts(const Scene& scene);
-    // Writes `amount` on `label` in the current notation (`decimals` 1 as NumberSystem::Output,
-    // 2 as OutputTwoNumbers), when the label shows that amount in any notation; a label that
-    // shows anything else, a count under way or "MAX", is left to whoever writes it.
-    static void Rewrite(Text* label, double amount, int decimals);
+    // Writes `amount` on `label` in the current notation, with as many decimals as it shows,
+    // when the label shows that amount in any notation; a label that shows anything else, a
+    // count under way or "MAX", is left to whoever writes it.
+    static void Rewrite(Text* label, double amount);
 };
 
 }  // namespace quillow

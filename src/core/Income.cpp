@@ -53,7 +53,7 @@ void Income::OutputProcessing() {
 
 void Income::ShowAmounts() {
     if (GameManager::In != nullptr) {
-        AmountView::Rewrite(TextCoins, GameManager::In->coins, 2);
+        AmountView::Rewrite(TextCoins, GameManager::In->coins);
     }
 }
 

@@ -49,7 +49,7 @@ void UIChoiceFactory::ReadStoredWorlds(const PrefStore& prefs) {
 
 void UIChoiceFactory::ShowAmounts() {
     for (size_t w = 0; w < coins.size() && w < textsCoins.size(); ++w) {
-        AmountView::Rewrite(textsCoins[w], coins[w], 2);
+        AmountView::Rewrite(textsCoins[w], coins[w]);
     }
 }
 

@@ -58,7 +58,7 @@ void UIStarsLvlUp::CountReward() {
 
 void UIStarsLvlUp::ShowAmounts() {
     if (uiGetBonusCoins != nullptr && animatedTextReward != uiGetBonusCoins->FreeButton) {
-        AmountView::Rewrite(animatedTextReward, uiGetBonusCoins->FreeCoins, 1);
+        AmountView::Rewrite(animatedTextReward, uiGetBonusCoins->FreeCoins);
     }
 }
 

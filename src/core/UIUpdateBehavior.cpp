@@ -56,7 +56,7 @@ void UIUpdateBehavior::UIUpdateData() {
 }
 
 void UIUpdateBehavior::ShowAmounts() {
-    AmountView::Rewrite(cost, CurrentCostUpdate, 1);
+    AmountView::Rewrite(cost, CurrentCostUpdate);
 }
 
 void UIUpdateBehavior::SetStateButton() {

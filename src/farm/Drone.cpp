@@ -87,8 +87,8 @@ void Drone::Update() {
 }
 
 void Drone::ShowAmounts() {
-    AmountView::Rewrite(textFreeRewardCoins, rewardCoins, 1);
-    AmountView::Rewrite(textAdsRewardCoins, rewardCoins * 3.0, 1);
+    AmountView::Rewrite(textFreeRewardCoins, rewardCoins);
+    AmountView::Rewrite(textAdsRewardCoins, rewardCoins * 3.0);
 }
 
 void Drone::PressedBox() {

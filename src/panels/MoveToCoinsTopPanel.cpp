@@ -23,7 +23,7 @@ void MoveToCoinsTopPanel::OpenRewardPanel(double coins, CoinSource source) {
 }
 
 void MoveToCoinsTopPanel::ShowAmounts() {
-    AmountView::Rewrite(bottomText, rewardCoins, 1);
+    AmountView::Rewrite(bottomText, rewardCoins);
 }
 
 void MoveToCoinsTopPanel::CallAnimationClose() {

@@ -25,8 +25,8 @@ void UIGetBonusCoins::OnEnable() {
 }
 
 void UIGetBonusCoins::ShowAmounts() {
-    AmountView::Rewrite(FreeButton, FreeCoins, 1);
-    AmountView::Rewrite(AdsButton, AdsCoins, 1);
+    AmountView::Rewrite(FreeButton, FreeCoins);
+    AmountView::Rewrite(AdsButton, AdsCoins);
 }
 
 void UIGetBonusCoins::GetBonusCoins(Button* button) {

@@ -26,7 +26,7 @@ void ShareReward::ShowRewardPanel() {
 }
 
 void ShareReward::ShowAmounts() {
-    AmountView::Rewrite(rewardText, shareReward, 1);
+    AmountView::Rewrite(rewardText, shareReward);
 }
 
 void ShareReward::OnClick_GetReward() {

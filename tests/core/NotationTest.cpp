@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/RunQuillow.h"
+#include "core/AmountView.h"
 #include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/Lvl.h"
@@ -12,6 +13,7 @@
 #include "farm/Drone.h"
 #include "helpers/WorldFixture.h"
 #include "panels/MoveToCoinsTopPanel.h"
+#include "platform/Ui.h"
 #include "services/Settings.h"
 #include "services/Share.h"
 #include "services/ShareReward.h"
@@ -64,6 +66,33 @@ TEST(NotationTest, TheFormatCommandPrintsTheNotationItIsGiven) {
     const auto plain = process::RunQuillow({"format", "--notation", "suffixes", "1350"});
     EXPECT_EQ(plain.out, "1.3K\t1.35K\n");
     EXPECT_EQ(process::RunQuillow({"format", "--notation", "roman", "1"}).status, 2);
+}
+
+TEST(NotationTest, ALabelIsRewrittenOnlyWhenItShowsItsAmountInSomeNotation) {
+    const struct {
+        const char* shown;
+        double amount;
+        const char* rewritten;  // in the scientific notation
+    } cases[] = {
+        {"1.2K", 1234.0, "1.2e3"},
+        {"1.23K", 1234.0, "1.23e3"},
+        {"12.34e2", 1234.0, "12.34e2"},
+        {"12.3e3", 12345.0, "1.2e4"},
+        {"617", 1234.0, "617"},
+        {"MAX", 1234.0, "MAX"},
+        {"", 1234.0, ""},
+        {"0", 0.0, "0"},
+        {"999", 999.0, "999"},
+    };
+    NumberSystem::notation = Notation::Scientific;
+    for (const auto& c : cases) {
+        Text label;
+        label.text = c.shown;
+        AmountView::Rewrite(&label, c.amount);
+        EXPECT_EQ(label.text, c.rewritten) << c.shown;
+    }
+    NumberSystem::notation = Notation::Suffixes;
+    AmountView::Rewrite(nullptr, 1.0);
 }
 
 class NotationSettingTest : public WorldFixture {};
