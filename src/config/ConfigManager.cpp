@@ -41,33 +41,94 @@ std::optional<std::string> ScalarText(const json& value) {
     }
 }
 
-// A value as a log line shows it: its JSON text with every control character escaped (the text
-// form escapes only those below U+0020), cut short so that a huge value never floods the log.
+// The code point of the UTF-8 sequence at `i`, advancing `i` past it; a byte that starts no
+// well-formed sequence is taken alone, as U+FFFD. The JSON reader only lets valid UTF-8 through.
+char32_t NextCodePoint(std::string_view text, size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80    ? 1
+                          : lead >= 0xF0 ? 4
+                          : lead >= 0xE0 ? 3
+                          : lead >= 0xC0 ? 2
+                                         : 0;
+    if (length == 0 || i + length > text.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        const auto byte = static_cast<unsigned char>(text[i + k]);
+        if ((byte & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        code = (code << 6) | (byte & 0x3F);
+    }
+    i += length;
+    return code;
+}
+
+// The C0 and C1 controls and DEL.
+bool IsControl(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+}
+
+bool HoldsControl(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (IsControl(NextCodePoint(text, i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The characters of Unicode's format category (Cf) and the line and paragraph separators: they
+// draw nothing, or turn the text that follows around, so a name holding one can pass for
+// another in a label, an event name or a log line.
+bool IsInvisibleFormat(char32_t code) {
+    static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+        {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+        {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+        {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const auto& [first, last] : kRanges) {
+        if (code >= first && code <= last) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The JSON escape of a code point: \uXXXX, or a surrogate pair above U+FFFF.
+void AppendJsonEscape(std::string& out, char32_t code) {
+    const auto unit = [&out](uint32_t value) { out += fmt::format("\\u{:04x}", value); };
+    if (code > 0xFFFF) {
+        const uint32_t v = static_cast<uint32_t>(code) - 0x10000;
+        unit(0xD800 + (v >> 10));
+        unit(0xDC00 + (v & 0x3FF));
+    } else {
+        unit(static_cast<uint32_t>(code));
+    }
+}
+
+// A value as a log line shows it: its JSON text with every control and format character escaped
+// (the text form escapes only those below U+0020), cut short so that a huge value never floods
+// the log.
 std::string Shown(const json& value) {
     constexpr size_t kShownBytes = 80;
     const std::string dumped = value.dump(-1, ' ', false, json::error_handler_t::replace);
     std::string text;
     size_t i = 0;
-    for (; i < dumped.size() && text.size() < kShownBytes; ++i) {
-        const auto byte = static_cast<unsigned char>(dumped[i]);
-        const auto next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
-        if (byte == 0x7F) {
-            text += "\\u007f";
-        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-            constexpr const char* kHex = "0123456789abcdef";
-            text += "\\u00";
-            text += kHex[next >> 4];
-            text += kHex[next & 0xF];
-            ++i;
+    while (i < dumped.size() && text.size() < kShownBytes) {
+        const size_t start = i;
+        const char32_t code = NextCodePoint(dumped, i);
+        if (IsControl(code) || IsInvisibleFormat(code)) {
+            AppendJsonEscape(text, code);
         } else {
-            text += dumped[i];
+            text.append(dumped, start, i - start);
         }
-    }
-    // Never cut in the middle of a character.
-    while (!text.empty() && i < dumped.size() &&
-           (static_cast<unsigned char>(dumped[i]) & 0xC0) == 0x80) {
-        text.pop_back();
-        --i;
     }
     if (i < dumped.size()) {
         text += "... (" + std::to_string(dumped.size()) + " bytes)";
@@ -85,18 +146,15 @@ std::optional<std::string> CohortIdFault(const std::string& id) {
         return "is the reference group's marker";
     }
     size_t characters = 0;
-    for (size_t i = 0; i < id.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(id[i]);
-        // C0 controls and DEL, and the C1 controls U+0080 to U+009F (0xC2 0x80 to 0xC2 0x9F).
-        const bool c1 = byte == 0xC2 && i + 1 < id.size() &&
-                        static_cast<unsigned char>(id[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(id[i + 1]) <= 0x9F;
-        if (byte < 0x20 || byte == 0x7F || c1) {
+    for (size_t i = 0; i < id.size();) {
+        const char32_t code = NextCodePoint(id, i);
+        if (IsControl(code)) {
             return "holds a control character";
         }
-        if ((byte & 0xC0) != 0x80) {
-            ++characters;
+        if (IsInvisibleFormat(code)) {
+            return "holds an invisible format character";
         }
+        ++characters;
     }
     if (characters > ConfigManager::kMaxCohortIdCharacters) {
         return "is longer than " + std::to_string(ConfigManager::kMaxCohortIdCharacters) +
@@ -168,7 +226,14 @@ ParamList RecognisedValues(const json& values, const std::string& where) {
         if (it == values.end()) {
             continue;
         }
-        if (auto text = ScalarText(*it)) {
+        auto text = ScalarText(*it);
+        if (text && text->size() > ConfigManager::kMaxValueBytes) {
+            spdlog::warn("configuration document: {}{} {} is longer than {} bytes; ignored", where,
+                         name, Shown(*it), ConfigManager::kMaxValueBytes);
+        } else if (text && HoldsControl(*text)) {
+            spdlog::warn("configuration document: {}{} {} holds a control character; ignored",
+                         where, name, Shown(*it));
+        } else if (text) {
             list.emplace_back(name, *text);
         } else {
             spdlog::warn("configuration document: {}{} is a {}, not a value; ignored", where, name,
@@ -181,9 +246,25 @@ ParamList RecognisedValues(const json& values, const std::string& where) {
 }  // namespace
 
 void AppendDebug(Text* label, const std::string& text) {
-    if (label != nullptr) {
-        label->text += text;
+    if (label == nullptr) {
+        return;
     }
+    std::string& shown = label->text;
+    shown += text;
+    const size_t cap = ConfigManager::kMaxDebugTextBytes;
+    const std::string_view marker = ConfigManager::kDebugTextCut;
+    if (shown.size() <= cap) {
+        return;
+    }
+    // The newest lines are the ones the panel shows, so the oldest go, from a line's start.
+    size_t start = shown.size() - (cap - marker.size());
+    if (const size_t feed = shown.find('\n', start); feed != std::string::npos) {
+        start = feed;
+    }
+    while (start < shown.size() && (static_cast<unsigned char>(shown[start]) & 0xC0) == 0x80) {
+        ++start;
+    }
+    shown = std::string(marker) + shown.substr(start);
 }
 
 bool ConfigManager::Processjson(const std::string& jsonString, ConfigSource source) {
@@ -224,6 +305,11 @@ bool ConfigManager::Processjson(const std::string& jsonString, ConfigSource sour
         if (!tests->is_array()) {
             spdlog::warn("configuration document: ABTests is a {}, not a list; cohorts kept",
                          tests->type_name());
+        } else if (tests->size() > kMaxCohorts) {
+            spdlog::warn(
+                "configuration document: ABTests lists {} cohorts, more than the {} accepted; "
+                "cohorts kept",
+                tests->size(), kMaxCohorts);
         } else if (!tests->empty()) {
             std::vector<ABTest> cohorts;
             for (size_t i = 0; i < tests->size(); ++i) {

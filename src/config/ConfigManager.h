@@ -9,7 +9,9 @@ namespace quillow {
 
 class Text;
 
-// Appends to a diagnostic label; nothing when there is none.
+// Appends to a diagnostic label; nothing when there is none. Past
+// ConfigManager::kMaxDebugTextBytes the oldest lines are dropped and the text opens with
+// kDebugTextCut.
 void AppendDebug(Text* label, const std::string& text);
 
 // Owns the configuration record, reads configuration documents into it and keeps the last one in
@@ -21,9 +23,19 @@ class ConfigManager : public Behaviour<ConfigManager> {
     static constexpr const char* kCacheFile = "save.txt";
     // A cache file larger than this is not a document we wrote.
     static constexpr size_t kMaxDocumentBytes = 256 * 1024;
-    // A cohort's id longer than this, or holding a control character, names no cohort: the
-    // cohort is skipped with a log line.
+    // A cohort's id longer than this, or holding a control or an invisible format character
+    // (bidi controls, zero-width characters), names no cohort: the cohort is skipped with a log
+    // line.
     static constexpr size_t kMaxCohortIdCharacters = 64;
+    // A parameter value longer than this, or holding a control character, is no number or
+    // switch: it is skipped with a log line and the value in the record stays.
+    static constexpr size_t kMaxValueBytes = 64;
+    // A cohort list longer than this is ignored whole with a log line and the earlier list stays:
+    // shares are in percent, and every cohort repeats the values on the diagnostic text.
+    static constexpr size_t kMaxCohorts = 100;
+    // The diagnostic text of a scene holds at most this much, whatever the documents read.
+    static constexpr size_t kMaxDebugTextBytes = 32 * 1024;
+    static constexpr const char* kDebugTextCut = "(earlier lines dropped)";
 
     // The diagnostic text; every step appends to it. Scene data.
     Text* debugText = nullptr;

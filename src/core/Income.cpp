@@ -51,6 +51,12 @@ void Income::OutputProcessing() {
     UpdateData::In->CheckAvailableUpdate();
 }
 
+void Income::ShowAmounts() {
+    if (GameManager::In != nullptr) {
+        AmountView::Rewrite(TextCoins, GameManager::In->coins);
+    }
+}
+
 void Income::OnDestroy() {
     if (In == this) {
         In = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AmountView.h"
 #include "platform/Component.h"
 
 namespace quillow {
@@ -8,7 +9,7 @@ class Text;
 
 // The one place where the coin balance changes; every change refreshes what depends on the
 // balance and saves the whole game.
-class Income : public Behaviour<Income> {
+class Income : public Behaviour<Income>, public AmountView {
   public:
     // Published by the game root.
     static inline Income* In = nullptr;
@@ -22,6 +23,7 @@ class Income : public Behaviour<Income> {
     void OutputProcessing();
 
     void OnDestroy() override;
+    void ShowAmounts() override;
 };
 
 }  // namespace quillow

@@ -47,6 +47,12 @@ void UIChoiceFactory::ReadStoredWorlds(const PrefStore& prefs) {
     }
 }
 
+void UIChoiceFactory::ShowAmounts() {
+    for (size_t w = 0; w < coins.size() && w < textsCoins.size(); ++w) {
+        AmountView::Rewrite(textsCoins[w], coins[w]);
+    }
+}
+
 void UIChoiceFactory::Refresh() {
     ReadStoredWorlds(*platform().prefs);
     const int amount = SystemWorlds::In != nullptr ? SystemWorlds::In->AmountWorlds : 3;

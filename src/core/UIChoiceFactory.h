@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AmountView.h"
 #include "platform/Component.h"
 
 namespace quillow {
@@ -18,7 +19,7 @@ class Text;
 //
 // Per-world lists have one entry per world; per-unlock lists one per world that can be opened,
 // entry i describing world i + 1.
-class UIChoiceFactory : public Behaviour<UIChoiceFactory> {
+class UIChoiceFactory : public Behaviour<UIChoiceFactory>, public AmountView {
   public:
     std::vector<Text*> textsCoins;
     std::vector<Image*> openWordButtons;
@@ -42,6 +43,7 @@ class UIChoiceFactory : public Behaviour<UIChoiceFactory> {
     bool IsOpen(int i) const;
 
     void OnEnable() override;
+    void ShowAmounts() override;
 
   private:
     void Refresh();

@@ -56,6 +56,12 @@ void UIStarsLvlUp::CountReward() {
                              [this] { ShowCollectControls(); });
 }
 
+void UIStarsLvlUp::ShowAmounts() {
+    if (uiGetBonusCoins != nullptr && animatedTextReward != uiGetBonusCoins->FreeButton) {
+        AmountView::Rewrite(animatedTextReward, uiGetBonusCoins->FreeCoins);
+    }
+}
+
 void UIStarsLvlUp::ShowCollectControls() {
     buttonFreeCollect->SetActive(true);
     buttonAdsCollect->SetActive(true);

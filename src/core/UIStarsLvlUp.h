@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AmountView.h"
 #include "platform/Component.h"
 
 namespace quillow {
@@ -12,7 +13,7 @@ class UIGetBonusCoins;
 // The level-up panel's short show before the player may collect: the stars of the previous, new
 // and next level, the bar running to the middle star, its pop, and the reward counting up; only
 // then do the two collect controls appear.
-class UIStarsLvlUp : public Behaviour<UIStarsLvlUp> {
+class UIStarsLvlUp : public Behaviour<UIStarsLvlUp>, public AmountView {
   public:
     Image* animatedStar = nullptr;
     Image* fillBarStars = nullptr;
@@ -26,6 +27,7 @@ class UIStarsLvlUp : public Behaviour<UIStarsLvlUp> {
 
     void OnEnable() override;
     void OnDisable() override;
+    void ShowAmounts() override;
 
   private:
     void PunchStar();

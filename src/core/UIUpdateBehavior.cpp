@@ -55,6 +55,10 @@ void UIUpdateBehavior::UIUpdateData() {
     SetStateButton();
 }
 
+void UIUpdateBehavior::ShowAmounts() {
+    AmountView::Rewrite(cost, CurrentCostUpdate);
+}
+
 void UIUpdateBehavior::SetStateButton() {
     if (updateData == nullptr) {
         Bind();

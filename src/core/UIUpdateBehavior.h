@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/AmountView.h"
 #include "core/UpdateData.h"
 #include "platform/Component.h"
 
@@ -15,7 +16,7 @@ class Text;
 
 // One upgrade control: shows the next price (or "MAX") and "LVL n", looks affordable or not, and
 // buys one level. It finds its track by its object's name, which is the track key.
-class UIUpdateBehavior : public Behaviour<UIUpdateBehavior> {
+class UIUpdateBehavior : public Behaviour<UIUpdateBehavior>, public AmountView {
   public:
     // The control's sprite states; only the pressed one ever changes.
     struct SpriteState {
@@ -44,6 +45,7 @@ class UIUpdateBehavior : public Behaviour<UIUpdateBehavior> {
     int GetCurrentLevel() const { return updateData->CurrentUpdate; }
 
     void Start() override;
+    void ShowAmounts() override;
 
   private:
     void Bind();

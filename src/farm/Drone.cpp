@@ -86,6 +86,11 @@ void Drone::Update() {
     objectAnim->SetActive(true);
 }
 
+void Drone::ShowAmounts() {
+    AmountView::Rewrite(textFreeRewardCoins, rewardCoins);
+    AmountView::Rewrite(textAdsRewardCoins, rewardCoins * 3.0);
+}
+
 void Drone::PressedBox() {
     if (GameManager::In == nullptr || TapsBlocked()) {
         return;

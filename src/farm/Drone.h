@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/AmountView.h"
 #include "platform/Component.h"
 
 namespace quillow {
@@ -15,7 +16,7 @@ class Text;
 // a gift worth 300 s of offline income (three times that after a video); a share box invites the
 // player to share a screenshot, until the share reward has been taken once. Two boxes never fly
 // at once: a launch that comes due while another box flies waits until that flight has ended.
-class Drone : public Behaviour<Drone> {
+class Drone : public Behaviour<Drone>, public AmountView {
   public:
     enum class Type : int32_t { Coins = 0, Share = 1 };
     static const char* TypeName(Type type) { return type == Type::Share ? "Share" : "Coins"; }
@@ -58,6 +59,7 @@ class Drone : public Behaviour<Drone> {
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void ShowAmounts() override;
 };
 
 }  // namespace quillow

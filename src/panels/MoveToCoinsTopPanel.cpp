@@ -22,6 +22,10 @@ void MoveToCoinsTopPanel::OpenRewardPanel(double coins, CoinSource source) {
     buttonClosePanelReward->gameObject->SetActive(true);
 }
 
+void MoveToCoinsTopPanel::ShowAmounts() {
+    AmountView::Rewrite(bottomText, rewardCoins);
+}
+
 void MoveToCoinsTopPanel::CallAnimationClose() {
     if (parentForFly == nullptr || startFlyPoint == nullptr || pointFly == nullptr ||
         panelReward == nullptr) {

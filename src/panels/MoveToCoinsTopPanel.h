@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AmountView.h"
 #include "core/CoinSource.h"
 #include "platform/Component.h"
 
@@ -12,7 +13,7 @@ class Text;
 
 // The reward panel: shows an amount; when the player taps it, a copy of this component's object
 // flies to the balance, the balance counts up and the amount is credited, once.
-class MoveToCoinsTopPanel : public Behaviour<MoveToCoinsTopPanel> {
+class MoveToCoinsTopPanel : public Behaviour<MoveToCoinsTopPanel>, public AmountView {
   public:
     // The flight runs between the local positions of these two, so both must share
     // `parentForFly`'s frame.
@@ -35,6 +36,7 @@ class MoveToCoinsTopPanel : public Behaviour<MoveToCoinsTopPanel> {
     void CallAnimationClose();
     void ArrivalEndPoint();
     void StartInicState();
+    void ShowAmounts() override;
 };
 
 }  // namespace quillow

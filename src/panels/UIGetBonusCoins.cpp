@@ -24,6 +24,11 @@ void UIGetBonusCoins::OnEnable() {
     }
 }
 
+void UIGetBonusCoins::ShowAmounts() {
+    AmountView::Rewrite(FreeButton, FreeCoins);
+    AmountView::Rewrite(AdsButton, AdsCoins);
+}
+
 void UIGetBonusCoins::GetBonusCoins(Button* button) {
     const std::string& tag = button != nullptr ? button->gameObject->tag : std::string();
     if (tag == "Simple") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AmountView.h"
 #include "platform/Component.h"
 
 namespace quillow {
@@ -8,7 +9,7 @@ class Button;
 class Text;
 
 // A bonus panel offering a free amount and a larger amount for a video.
-class UIGetBonusCoins : public Behaviour<UIGetBonusCoins> {
+class UIGetBonusCoins : public Behaviour<UIGetBonusCoins>, public AmountView {
   public:
     double FreeCoins = 0.0;
     double AdsCoins = 0.0;
@@ -21,6 +22,7 @@ class UIGetBonusCoins : public Behaviour<UIGetBonusCoins> {
     void GetBonusCoins(Button* button);
 
     void OnEnable() override;
+    void ShowAmounts() override;
 };
 
 }  // namespace quillow

@@ -5,16 +5,18 @@
 #include <string_view>
 
 #include "analytics/AnalyticsManager.h"
+#include "core/AmountView.h"
 #include "core/GameManager.h"
-#include "core/Income.h"
 #include "core/NumberSystem.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Platform.h"
+#include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "services/AudioSource.h"
 #include "services/MyNotificationsManager.h"
 #include "services/SoundManager.h"
-#include "services/StatisticsScreen.h"
+#include "services/StatisticsManager.h"
 #include "services/VibrationsManager.h"
 
 namespace quillow {
@@ -80,11 +82,11 @@ void Settings::OnClick_Notation() {
     NumberSystem::notation = static_cast<NumberSystem::Notation>(next);
     platform().prefs->SetInt(kNotationKey, next);
     ShowNotation();
-    if (Income::In != nullptr) {
-        Income::In->OutputProcessing();
+    if (const Scene* scene = engine().scene()) {
+        AmountView::ShowAllAmounts(*scene);
     }
-    if (StatisticsScreen::In != nullptr) {
-        StatisticsScreen::In->UpdateData();
+    if (StatisticsManager::Instance != nullptr) {
+        StatisticsManager::Instance->UpdateView();
     }
     ClickSound();
 }

@@ -57,13 +57,24 @@ void Share::OpenSharePanel() {
     }
     shareReward =
         GameManager::In != nullptr ? GameManager::In->offlineEarningsOneSecond * 50.0 : 0.0;
+    Describe();
+    if (screenshotImg != nullptr) {
+        screenshotImg->picture = LoadSprite(ScreenshotPath());
+        screenshotImg->SetEnabled(screenshotImg->picture != nullptr);
+    }
+}
+
+void Share::Describe() {
     if (descriptionText != nullptr) {
         descriptionText->text = "SHARE SCREENSHOT WITH FRIENDS AND GET  <color=#ffa500ff>" +
                                 NumberSystem::Output(shareReward) + " COINS</color> FOR FREE";
     }
-    if (screenshotImg != nullptr) {
-        screenshotImg->picture = LoadSprite(ScreenshotPath());
-        screenshotImg->SetEnabled(screenshotImg->picture != nullptr);
+}
+
+void Share::ShowAmounts() {
+    // Until the offer first shows, the text is empty and stays so.
+    if (descriptionText != nullptr && !descriptionText->text.empty()) {
+        Describe();
     }
 }
 

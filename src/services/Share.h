@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/AmountView.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
 
@@ -18,7 +19,7 @@ struct RgbImage;
 // "screenshot.png" in the data folder, the offer shows it a second later with a reward of 50 s of
 // offline income, and the share control hands the file and the message to the share sheet and
 // starts the reward's 5 s wait.
-class Share : public Behaviour<Share> {
+class Share : public Behaviour<Share>, public AmountView {
   public:
     static constexpr const char* kScreenshotFile = "screenshot.png";
 
@@ -33,6 +34,7 @@ class Share : public Behaviour<Share> {
     void OpenSharePanelWithDelay();
     void OpenSharePanel();
     void OnClick_Share();
+    void ShowAmounts() override;
     // The PNG picture at `path`, or null when the path is empty, the file is missing or it is not
     // a picture we can read.
     static std::shared_ptr<const RgbImage> LoadSprite(const std::string& path);
@@ -44,6 +46,7 @@ class Share : public Behaviour<Share> {
 
   private:
     Routine CaptureScreen();
+    void Describe();
     bool capturing_ = false;
 };
 

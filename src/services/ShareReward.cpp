@@ -25,6 +25,10 @@ void ShareReward::ShowRewardPanel() {
     }
 }
 
+void ShareReward::ShowAmounts() {
+    AmountView::Rewrite(rewardText, shareReward);
+}
+
 void ShareReward::OnClick_GetReward() {
     platform().prefs->SetInt("SharedBefore", 1);
     if (Income::In != nullptr) {

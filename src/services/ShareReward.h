@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AmountView.h"
 #include "platform/Component.h"
 
 namespace quillow {
@@ -9,7 +10,7 @@ class Text;
 
 // The coins for a share: the reward panel comes 5 s after the share control, and its take control
 // pays the reward and records that the player has shared ("SharedBefore").
-class ShareReward : public Behaviour<ShareReward> {
+class ShareReward : public Behaviour<ShareReward>, public AmountView {
   public:
     GameObject* rewardPanel = nullptr;
     Text* rewardText = nullptr;
@@ -18,6 +19,7 @@ class ShareReward : public Behaviour<ShareReward> {
     void ShowRewardPanelWithDelay(double reward);
     void ShowRewardPanel();
     void OnClick_GetReward();
+    void ShowAmounts() override;
 };
 
 }  // namespace quillow

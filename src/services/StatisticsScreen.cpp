@@ -35,6 +35,10 @@ void StatisticsScreen::ChangeIncome() {
     }
 }
 
+void StatisticsScreen::ShowAmounts() {
+    ChangeIncome();
+}
+
 void StatisticsScreen::ChangeAmountWorkers() {
     SetText(amountWorkers, std::to_string(amountWorkes));
 }

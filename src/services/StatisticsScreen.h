@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AmountView.h"
 #include "platform/Component.h"
 
 namespace quillow {
@@ -8,7 +9,7 @@ class Text;
 
 // The summary labels of the statistics panel: income per second, worker count, the permanent
 // profit and offline multipliers and the worker speed.
-class StatisticsScreen : public Behaviour<StatisticsScreen> {
+class StatisticsScreen : public Behaviour<StatisticsScreen>, public AmountView {
   public:
     // Published by the game root.
     static inline StatisticsScreen* In = nullptr;
@@ -33,6 +34,7 @@ class StatisticsScreen : public Behaviour<StatisticsScreen> {
     // Shows the permanent bonuses that are always in force.
     void Start() override;
     void OnDestroy() override;
+    void ShowAmounts() override;
 };
 
 }  // namespace quillow

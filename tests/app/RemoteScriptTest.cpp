@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -46,6 +48,23 @@ TEST(RemoteScriptTest, ACohortIsJoinedAndReportedOnceThenLeftWhenTheConfiguratio
     EXPECT_EQ(dump["abTest"]["ABTestCurrentCohort"], 0);
     EXPECT_EQ(dump["abTest"]["versionText"], "v1.0.0");
     EXPECT_EQ(dump["prefs"]["ABTEST"], "NONE_REFERENCE_GROUP");
+}
+
+TEST(RemoteScriptTest, ACohortIdWithABidiControlReachesNeitherTheLabelNorAnalyticsNorTheStore) {
+    const auto doc = std::filesystem::temp_directory_path() /
+                     ("quillow-bidi-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(doc) << R"({"ABTests": [{"id": "A\u202Eexe.txt", "CohortWeight": 100},
+                                         {"id": "B", "CohortWeight": 0}]})";
+    const auto r =
+        RunQuillow({"script", "-", "--seed", "5", "--remote", doc.string()}, "frames 2\ndump\n");
+    std::filesystem::remove(doc);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("\u202e"), std::string::npos);
+    EXPECT_EQ(r.out.find("\xE2\x80\xAE"), std::string::npos);
+    const json dump = json::parse(r.out);
+    ASSERT_EQ(dump["remoteConfig"]["aBTests"].size(), 1u);
+    EXPECT_EQ(dump["abTest"]["ABTEST"], "B");
+    EXPECT_EQ(dump["abTest"]["versionText"], "v1.0.0B");
 }
 
 TEST(RemoteScriptTest, ADocumentThatCannotBeReadIsAUsageOrScriptError) {

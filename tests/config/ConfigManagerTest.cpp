@@ -207,6 +207,24 @@ TEST(ConfigManagerTest, CohortIdsWithControlCharactersOrOverSixtyFourCharactersA
         {std::string(64, 'a'), true},
         {e64, true},
         {"Winter test \\u2744 2", true},
+        // Format characters draw nothing or turn the text around: the name could pass for another.
+        {"evil\\u202Etxt", false},
+        {"\\u202Aembedded", false},
+        {"isolate\\u2066", false},
+        {"\\u2069", false},
+        {"zero\\u200Bwidth", false},
+        {"joiner\\u200D", false},
+        {"mark\\u200E", false},
+        {"arabic\\u061Cmark", false},
+        {"soft\\u00ADhyphen", false},
+        {"word\\u2060joiner", false},
+        {"\\uFEFFbom", false},
+        {"line\\u2028separator", false},
+        {"tag\\uDB40\\uDC01", false},
+        {"interlinear\\uFFF9", false},
+        {"hair\\u200Aspace", true},
+        {"per mille \\u2030", true},
+        {"\\uD83C\\uDF3D corn", true},
     };
     for (const auto& c : cases) {
         LogCapture log;
@@ -226,9 +244,94 @@ TEST(ConfigManagerTest, CohortIdsWithControlCharactersOrOverSixtyFourCharactersA
                                 static_cast<unsigned char>(line[i + 1]) <= 0x9F;
                 EXPECT_FALSE(ch < 0x20 || ch == 0x7F || c1)
                     << "a control character reached the log: " << line.substr(0, 80);
+                // U+2028 to U+202E and U+2066 to U+2069.
+                const bool bidi = ch == 0xE2 && i + 2 < line.size() &&
+                                  static_cast<unsigned char>(line[i + 1]) == 0x80 &&
+                                  ((static_cast<unsigned char>(line[i + 2]) >= 0xA8 &&
+                                    static_cast<unsigned char>(line[i + 2]) <= 0xAE) ||
+                                   (static_cast<unsigned char>(line[i + 2]) >= 0xA6 &&
+                                    static_cast<unsigned char>(line[i + 2]) <= 0xA9));
+                EXPECT_FALSE(bidi) << "a bidi control reached the log: " << line.substr(0, 80);
             }
         }
     }
+}
+
+// Values are numbers and switches; one is echoed once per cohort on the diagnostic text.
+TEST(ConfigManagerTest, AValueTooLongOrHoldingAControlCharacterIsIgnoredAndTheOldOneStays) {
+    const struct {
+        std::string value;  // as written in the document
+        bool kept;
+    } cases[] = {
+        {std::string(ConfigManager::kMaxValueBytes, '7'), true},
+        {std::string(ConfigManager::kMaxValueBytes + 1, '7'), false},
+        {std::string(100'000, '7'), false},
+        {"12\\u0007", false},
+        {"12\\u0085", false},
+        {"True", true},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        Reader r;
+        const std::string document = R"({"DefaultValues": {"interstitials_frequency": ")" +
+                                     c.value +
+                                     R"("}, "ABTests": [{"id": "A", "CohortWeight": 100, "values":
+               {"interstitials_frequency": ")" +
+                                     c.value + R"(", "interstitials_first_level_up": 9}}]})";
+        ASSERT_TRUE(r.manager.Processjson(document)) << c.value.substr(0, 80);
+        const auto& cohort = r.config().aBTests.at(0);
+        if (c.kept) {
+            EXPECT_EQ(r.config().GetValue("interstitials_frequency"), c.value);
+            EXPECT_EQ(cohort.Paramethers.size(), 2u);
+        } else {
+            EXPECT_EQ(r.config().GetValue("interstitials_frequency"), "300")
+                << c.value.substr(0, 80);
+            EXPECT_EQ(cohort.Paramethers, (ParamList{{"interstitials_first_level_up", "9"}}));
+            EXPECT_EQ(log.CountContaining("interstitials_frequency"), 2u) << c.value.substr(0, 80);
+        }
+        for (const std::string& line : log.Lines()) {
+            EXPECT_LT(line.size(), 300u) << line.substr(0, 300);
+        }
+    }
+}
+
+std::string Cohorts(size_t count) {
+    std::string document = R"({"ABTests": [)";
+    for (size_t i = 0; i < count; ++i) {
+        document += (i == 0 ? "" : ",") + std::string(R"({"id": "c)") + std::to_string(i) +
+                    R"(", "CohortWeight": 1})";
+    }
+    return document + "]}";
+}
+
+TEST(ConfigManagerTest, ACohortListLongerThanTheCapIsIgnoredWholeAndTheEarlierListStays) {
+    LogCapture log;
+    Reader r;
+    ASSERT_TRUE(r.manager.Processjson(kFullDocument));
+    ASSERT_TRUE(r.manager.Processjson(Cohorts(ConfigManager::kMaxCohorts + 1)));
+    ASSERT_EQ(r.config().aBTests.size(), 2u);
+    EXPECT_EQ(r.config().aBTests[0].id, "A");
+    EXPECT_EQ(log.CountContaining("ABTests lists 101 cohorts, more than the 100 accepted"), 1u);
+    ASSERT_TRUE(r.manager.Processjson(Cohorts(ConfigManager::kMaxCohorts)));
+    EXPECT_EQ(r.config().aBTests.size(), ConfigManager::kMaxCohorts);
+}
+
+TEST(ConfigManagerTest, TheDiagnosticTextKeepsItsNewestLinesWithinTheCap) {
+    Text label;
+    AppendDebug(&label, "\nfirst line");
+    const std::string line = "\n" + std::string(99, 'x');
+    for (size_t i = 0; i < ConfigManager::kMaxDebugTextBytes / 50; ++i) {
+        AppendDebug(&label, line);
+    }
+    AppendDebug(&label, "\nnewest \u00e9");
+    EXPECT_LE(label.text.size(), ConfigManager::kMaxDebugTextBytes);
+    EXPECT_EQ(label.text.rfind(std::string(ConfigManager::kDebugTextCut) + line, 0), 0u)
+        << "whole lines go";
+    EXPECT_EQ(label.text.find("first line"), std::string::npos);
+    EXPECT_EQ(label.text.substr(label.text.size() - 10), "\nnewest \u00e9");
+    AppendDebug(&label, std::string(3 * ConfigManager::kMaxDebugTextBytes, 'y'));
+    EXPECT_LE(label.text.size(), ConfigManager::kMaxDebugTextBytes) << "even with no line feed";
+    AppendDebug(nullptr, "nothing to write to");
 }
 
 TEST(ConfigManagerTest, WholeNumbersConvertWithinThirtyTwoBits) {
