@@ -91,6 +91,8 @@ DesktopHost::~DesktopHost() {
 }
 
 std::optional<std::string> DesktopHost::Open() {
+    // Before SDL starts, which then leaves these signals to us.
+    quitSignals_ = std::make_unique<QuitSignals>();
     if (options_.assetsDir.empty()) {
         std::string error;
         auto found = FindDataDir(&error);
@@ -273,6 +275,10 @@ bool DesktopHost::PumpEvents() {
         HandleEvent(event);
     }
     if (platform_.quitRequested) {
+        quitting_ = true;
+    }
+    if (const int signal = QuitSignals::Received(); signal != 0 && !quitting_) {
+        spdlog::info("quitting on signal {} ({})", signal, strsignal(signal));
         quitting_ = true;
     }
     if (quitting_) {

@@ -22,6 +22,7 @@
 #include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopVideoPlayer.h"
+#include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/headless/FakeServices.h"
 
@@ -49,8 +50,8 @@ class DesktopHost {
     SDL_Window* window() { return window_; }
     const std::filesystem::path& assetsDir() const { return assetsDir_; }
 
-    // Handles every waiting SDL event; false once the player closed the window or the game asked
-    // to quit (the quit has then been delivered to the game).
+    // Handles every waiting SDL event; false once the player closed the window, the game asked to
+    // quit or a signal did (see QuitSignals; the quit has then been delivered to the game).
     bool PumpEvents();
     void HandleEvent(const SDL_Event& event);
     // One game frame of `seconds`, without drawing.
@@ -127,6 +128,7 @@ class DesktopHost {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> sceneRenderer_;
     std::unique_ptr<CameraEffects> effects_;
+    std::unique_ptr<QuitSignals> quitSignals_;
     // How long the last Draw's present took.
     double presentSeconds_ = 0.0;
     bool paused_ = false;

@@ -1,0 +1,51 @@
+#include "platform/desktop/QuitSignals.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+
+namespace quillow {
+
+namespace {
+
+volatile std::sig_atomic_t gReceived = 0;
+
+extern "C" void NoteQuitSignal(int signal) {
+    if (gReceived != 0) {
+        // Asked twice: the player does not want to wait for the quit.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    gReceived = signal;
+}
+
+}  // namespace
+
+QuitSignals::QuitSignals() {
+    gReceived = 0;
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        struct sigaction action {};
+        action.sa_handler = kSignals[i] == SIGPIPE ? SIG_IGN : NoteQuitSignal;
+        sigemptyset(&action.sa_mask);
+        // A read or write the signal interrupts goes on rather than failing.
+        action.sa_flags = SA_RESTART;
+        if (sigaction(kSignals[i], &action, &previous_[i]) != 0) {
+            spdlog::warn("signal {}: {}", kSignals[i], std::strerror(errno));
+        }
+    }
+}
+
+QuitSignals::~QuitSignals() {
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+}
+
+int QuitSignals::Received() {
+    return gReceived;
+}
+
+}  // namespace quillow
