@@ -2,10 +2,12 @@
 // save when a signal asks it to stop, and a signal that should not end it does not.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "desktop/DesktopTestSupport.h"
 #include "desktop/WindowProcess.h"
@@ -45,6 +47,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest,
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+// A terminal that closes can send SIGHUP twice: from the kernel and from the shell.
+TEST(HangupTest, TwoHangupsInARowStillQuitWithTheSave) {
+    TempDir folder;
+    const std::filesystem::path data = folder.path() / "data";
+    const std::filesystem::path db = data / "prefs.db";
+    Window window(data);
+    ASSERT_TRUE(window.started()) << QUILLOW_DESKTOP_BINARY;
+    ASSERT_TRUE(WaitUntilPlaying(db, window)) << window.log();
+    ASSERT_TRUE(window.Signal(SIGHUP));
+    // Apart, so that the two are not merged into one pending signal.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(window.Signal(SIGHUP));
+    const int status = window.WaitForEnd(60.0);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << Describe(status) << "\n"
+        << window.log();
+    EXPECT_TRUE(Stored(db, kQuitSaveKey)) << window.log();
+}
 
 TEST(BrokenPipeTest, ABrokenPipeDoesNotEndTheWindow) {
     TempDir folder;

@@ -13,13 +13,17 @@ namespace {
 volatile std::sig_atomic_t gReceived = 0;
 
 extern "C" void NoteQuitSignal(int signal) {
-    if (gReceived != 0) {
-        // Asked twice: the player does not want to wait for the quit.
+    // Ctrl-C or Ctrl-\ pressed again: the player does not want to wait for the quit. A second
+    // SIGHUP or SIGTERM is only noted, as a closing terminal may send SIGHUP twice (the kernel and
+    // the shell both do).
+    if (gReceived != 0 && (signal == SIGINT || signal == SIGQUIT)) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
     }
-    gReceived = signal;
+    if (gReceived == 0) {
+        gReceived = signal;
+    }
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ namespace quillow {
 
 // While an instance lives, the signals that ask a program to end (SIGINT, SIGTERM, SIGHUP when its
 // terminal closes, SIGQUIT) only note that the game should quit, so that the window quits as when
-// it is closed, with its save; a second one ends the process at once, for a quit that hangs.
+// it is closed, with its save; a second Ctrl-C or Ctrl-\ ends the process at once, for a quit that
+// hangs.
 // SIGPIPE is ignored, so that a closed pipe on standard output or error cannot end the game
 // unsaved. The handlers that were there before come back when it goes.
 class QuitSignals {
