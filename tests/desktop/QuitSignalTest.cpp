@@ -67,6 +67,21 @@ TEST(HangupTest, TwoHangupsInARowStillQuitWithTheSave) {
     EXPECT_TRUE(Stored(db, kQuitSaveKey)) << window.log();
 }
 
+TEST(HangupTest, UnderNohupTheWindowPlaysOnWhenItsTerminalCloses) {
+    TempDir folder;
+    const std::filesystem::path data = folder.path() / "data";
+    const std::filesystem::path db = data / "prefs.db";
+    Window window(data, {}, "/usr/bin/nohup");
+    ASSERT_TRUE(window.started());
+    ASSERT_TRUE(WaitUntilPlaying(db, window)) << window.log();
+    ASSERT_TRUE(window.Signal(SIGHUP));
+    const int status = window.WaitForEnd(1.0);
+    ASSERT_EQ(status, -1) << Describe(status) << "\n" << window.log();
+    ASSERT_TRUE(window.Signal(SIGTERM));
+    EXPECT_NE(window.WaitForEnd(60.0), -1);
+    EXPECT_TRUE(Stored(db, kQuitSaveKey)) << window.log();
+}
+
 TEST(BrokenPipeTest, ABrokenPipeDoesNotEndTheWindow) {
     TempDir folder;
     const std::filesystem::path data = folder.path() / "data";

@@ -52,12 +52,17 @@ inline std::string ReadText(const std::filesystem::path& path) {
 // The window's process, its output in a file; killed if the test ends with it still running.
 class Window {
   public:
-    // Plays from `dataDir` with `more` arguments; the output goes beside the folder.
-    explicit Window(const std::filesystem::path& dataDir, const std::vector<std::string>& more = {})
+    // Plays from `dataDir` with `more` arguments, started through `launcher` (a program that runs
+    // the rest of its arguments, such as nohup) when given; the output goes beside the folder.
+    explicit Window(const std::filesystem::path& dataDir, const std::vector<std::string>& more = {},
+                    const std::string& launcher = "")
         : log_(dataDir.parent_path() / "log") {
         std::vector<std::string> args = {QUILLOW_DESKTOP_BINARY, "--data-dir", dataDir.string(),
                                          "--config-url", ""};
         args.insert(args.end(), more.begin(), more.end());
+        if (!launcher.empty()) {
+            args.insert(args.begin(), launcher);
+        }
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());

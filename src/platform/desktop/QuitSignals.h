@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 
 namespace quillow {
 
@@ -9,7 +10,8 @@ namespace quillow {
 // it is closed, with its save; a second Ctrl-C or Ctrl-\ ends the process at once, for a quit that
 // hangs.
 // SIGPIPE is ignored, so that a closed pipe on standard output or error cannot end the game
-// unsaved. The handlers that were there before come back when it goes.
+// unsaved. A signal that was ignored already is left so; the handlers that were there before come
+// back when it goes.
 class QuitSignals {
   public:
     QuitSignals();
@@ -22,7 +24,9 @@ class QuitSignals {
 
   private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-    struct sigaction previous_[sizeof(kSignals) / sizeof(kSignals[0])]{};
+    static constexpr size_t kCount = sizeof(kSignals) / sizeof(kSignals[0]);
+    struct sigaction previous_[kCount] {};
+    bool installed_[kCount] = {};
 };
 
 }  // namespace quillow
