@@ -117,6 +117,9 @@ int RunCli(int argc, char** argv) {
     app.add_option("--config-url", desktop.configUrl,
                    "https:// address of the configuration document (default: the game data's; "
                    "empty: no fetch)");
+    app.add_flag("--developer", desktop.developer,
+                 "Play with the developer tools: the code-locked test panels, the developer panel "
+                 "on the D key (with DELETE SAVE) and the frame-time overlay");
 
     ScriptOptions script;
     std::string scriptDataDir;

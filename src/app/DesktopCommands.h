@@ -21,6 +21,8 @@ struct DesktopCommand {
     std::string dataDir;
     std::optional<uint64_t> seed;
     std::optional<std::string> configUrl;
+    // --developer: the world scenes carry the developer tools.
+    bool developer = false;
     // --log-level of any command, checked when parsed.
     std::optional<std::string> logLevel;
 

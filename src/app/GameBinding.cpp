@@ -34,10 +34,10 @@ T& Shared(T* instance, const char* what) {
 }
 }  // namespace
 
-GameBinding QuillowGame(const std::filesystem::path& gameDataDir) {
+GameBinding QuillowGame(const std::filesystem::path& gameDataDir, DeveloperTools developerTools) {
     GameBinding game;
-    game.registerScenes = [gameDataDir](Engine& engine) {
-        RegisterWorldScenes(engine, gameDataDir);
+    game.registerScenes = [gameDataDir, developerTools](Engine& engine) {
+        RegisterWorldScenes(engine, gameDataDir, developerTools);
     };
     game.resetStatics = ResetGameStatics;
     game.firstScene = "Factory0";

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "scenes/WorldScenes.h"
+
 namespace quillow {
 
 class Engine;
@@ -32,7 +34,8 @@ struct GameBinding {
 };
 
 // The real game, reading its scene values from `gameDataDir`.
-GameBinding QuillowGame(const std::filesystem::path& gameDataDir);
+GameBinding QuillowGame(const std::filesystem::path& gameDataDir,
+                        DeveloperTools developerTools = DeveloperTools::Included);
 
 // The folder with the game's scene values and art: the installed or source data folder. Throws
 // std::runtime_error naming every place looked in when there is none.

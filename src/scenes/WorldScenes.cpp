@@ -561,9 +561,10 @@ void BuildWorldScene(Scene& scene, int world, const SceneValues& values) {
     Builder(scene, world, values).Build();
 }
 
-void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
+void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir,
+                         DeveloperTools developerTools) {
     for (int world = 0; world < kWorldCount; ++world) {
-        engine.RegisterScene("Factory" + std::to_string(world), [dataDir, world](Scene& scene) {
+        engine.RegisterScene("Factory" + std::to_string(world), [=](Scene& scene) {
             // An imported save lands here, after the old scene has written its last and before
             // anything of the new one reads: the new scene starts on it as after a cold start.
             if (SaveTransfer::pendingImport) {
@@ -589,7 +590,9 @@ void RegisterWorldScenes(Engine& engine, const std::filesystem::path& dataDir) {
             BuildAnalyticsScene(scene, SceneValues::Load(AnalyticsValuesFile(dataDir)));
             BuildTutorialScene(scene, SceneValues::Load(TutorialValuesFile(dataDir)));
             BuildConfigScene(scene, SceneValues::Load(ConfigValuesFile(dataDir)));
-            BuildDevToolsScene(scene, SceneValues::Load(DevToolsValuesFile(dataDir)));
+            if (developerTools == DeveloperTools::Included) {
+                BuildDevToolsScene(scene, SceneValues::Load(DevToolsValuesFile(dataDir)));
+            }
             BuildModalDims(scene);
         });
     }

@@ -34,6 +34,10 @@ std::string ReadFile(const std::filesystem::path& p) {
     return text.str();
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Records what the application and the keyboard told the game.
 struct Probe : Behaviour<Probe> {
     static inline std::vector<std::string>* log = nullptr;
@@ -41,7 +45,13 @@ struct Probe : Behaviour<Probe> {
     int frames = 0;
     int quitAfter = -1;
     int stallAt = -1;
+    // Asks to quit this long after the first frame, on the wall clock.
+    double quitAfterSeconds = -1.0;
+    std::chrono::steady_clock::time_point firstFrame;
     void Update() override {
+        if (frames == 0) {
+            firstFrame = std::chrono::steady_clock::now();
+        }
         ++frames;
         longestFrame = std::max(longestFrame, Time().unscaledDeltaTime);
         for (int key :
@@ -53,7 +63,8 @@ struct Probe : Behaviour<Probe> {
         if (frames == stallAt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
-        if (frames == quitAfter) {
+        if (frames == quitAfter ||
+            (quitAfterSeconds > 0.0 && SecondsSince(firstFrame) >= quitAfterSeconds)) {
             platform().quitRequested = true;
         }
     }
@@ -385,6 +396,21 @@ TEST_F(DesktopHostTest, RunCapsTheFrameTimeAndStopsWhenTheGameQuits) {
     EXPECT_GT(Probe::longestFrame, 0.3f);                           // the stall happened...
     EXPECT_LE(Probe::longestFrame, DesktopHost::kMaxFrameSeconds);  // ...and was cut
     EXPECT_EQ(log.back(), "quit");
+}
+
+TEST_F(DesktopHostTest, AWindowOnTheSoftwareRendererRunsAtItsTargetRate) {
+    auto host = Open();
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(host->window()), &info), 0) << SDL_GetError();
+    ASSERT_STREQ(info.name, "software");
+    Probe* probe = LoadProbe(*host);
+    probe->quitAfterSeconds = 2.0;
+    EXPECT_EQ(host->Run(), 0);
+    const double rate = (probe->frames - 1) / SecondsSince(probe->firstFrame);
+    const double target = 1.0 / DesktopHost::kTargetFrameSeconds;
+    // A band wide enough for a busy machine: frames come late there, never early.
+    EXPECT_LE(rate, 1.5 * target);
+    EXPECT_GE(rate, target / 4.0);
 }
 
 TEST_F(DesktopHostTest, ScreenCaptureReadsTheCanvasBack) {

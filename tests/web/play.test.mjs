@@ -1,7 +1,7 @@
 // The game in headless Chromium, played as a new player would through real pointer events: the
 // guide is skipped, the rows of ripe crops are swiped, the crop-profit card is tapped, and after a
 // reload the coins and the bought level are still there and the game goes on saving; a key from
-// the page closes a panel. Screenshots of every step go to $QUILLOW_WEB_SHOTS (build/web/shots by
+// the page closes a panel; D opens the developer panel only when the address asks for it. Screenshots of every step go to $QUILLOW_WEB_SHOTS (build/web/shots by
 // default).
 //
 // The built site is $QUILLOW_WEB_SITE (build/web/site by default); tests/web/run.sh builds it.
@@ -173,6 +173,32 @@ describe("the game in the browser", { skip }, () => {
         await page.waitFor(`!window.quillowTest.find("PanelSettings")`, {
             timeoutMs: 5000,
             what: "Escape to close the settings panel",
+        });
+    });
+
+    test("D opens the developer panel only on a page opened with ?developer", async () => {
+        const framesLater = async (count) => {
+            const start = (await page.evaluate("window.quillowTest.stats().frames")) + count;
+            await page.waitFor(`window.quillowTest.stats().frames >= ${start}`, {
+                timeoutMs: 10000,
+                what: `${count} frames`,
+            });
+        };
+        await page.key("d");
+        await framesLater(10);
+        assert.equal(await find("PanelDeveloper"), null, "a player's page opened the developer panel");
+        await page.navigate(`${server.url}?developer`);
+        await firstFrame();
+        await page.key("d");
+        await page.waitFor(`window.quillowTest.find("PanelDeveloper")`, {
+            timeoutMs: 5000,
+            what: "the developer panel on D",
+        });
+        await shoot("8-developer-panel");
+        await page.key("Escape");
+        await page.waitFor(`!window.quillowTest.find("PanelDeveloper")`, {
+            timeoutMs: 5000,
+            what: "Escape to close the developer panel",
         });
     });
 

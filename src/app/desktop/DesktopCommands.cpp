@@ -1,5 +1,7 @@
 #include "app/DesktopCommands.h"
 
+#include <spdlog/spdlog.h>
+
 #include <charconv>
 #include <exception>
 #include <filesystem>
@@ -89,7 +91,13 @@ int RunShot(const std::filesystem::path& assets, const std::string& out,
 }
 
 int Play(const std::filesystem::path& assets, const DesktopCommand& command) {
-    const GameBinding game = QuillowGame(assets);
+    const GameBinding game =
+        QuillowGame(assets, command.developer ? DeveloperTools::Included : DeveloperTools::LeftOut);
+    if (command.developer) {
+        spdlog::info(
+            "developer tools on: the test panels, the D key's developer panel and the "
+            "frame-time overlay");
+    }
     if (!game.registerScenes) {
         std::cerr << "quillow: error: this build carries no game scenes to play\n";
         return 2;

@@ -15,6 +15,7 @@
 extern "C" {
 // src/platform/web/js/host.js
 void quillow_page_failed(const char* message);
+int quillow_page_developer();
 }
 
 namespace {
@@ -115,7 +116,9 @@ EMSCRIPTEN_KEEPALIVE const double* quillow_stats() {
 int main() {
     spdlog::set_level(spdlog::level::info);
     try {
-        const quillow::GameBinding game = quillow::QuillowGame("/data");
+        const quillow::GameBinding game = quillow::QuillowGame(
+            "/data", quillow_page_developer() != 0 ? quillow::DeveloperTools::Included
+                                                   : quillow::DeveloperTools::LeftOut);
         gHost = std::make_unique<quillow::WebHost>(quillow::WebHost::Options{});
         if (auto error = gHost->Open()) {
             quillow_page_failed(("The game cannot start: " + *error).c_str());

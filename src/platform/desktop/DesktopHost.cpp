@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/AssetLocator.h"
 #include "platform/Input.h"
+#include "platform/desktop/FramePace.h"
 
 namespace quillow {
 
@@ -89,6 +91,8 @@ DesktopHost::~DesktopHost() {
 }
 
 std::optional<std::string> DesktopHost::Open() {
+    // Before SDL starts, which then leaves these signals to us.
+    quitSignals_ = std::make_unique<QuitSignals>();
     if (options_.assetsDir.empty()) {
         std::string error;
         auto found = FindDataDir(&error);
@@ -184,8 +188,9 @@ std::optional<std::string> DesktopHost::Open() {
     }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        spdlog::debug("renderer {}{}", info.name, vsync_ ? " with vsync" : "");
+        // SDL's software renderer says so too without waiting, so Run measures the present.
+        const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        spdlog::debug("renderer {}{}", info.name, vsync ? " with vsync" : "");
     }
     // Making the window and its renderer reports it hidden and shown again (SDL may rebuild the
     // window for the renderer); that is not the player leaving the game.
@@ -294,6 +299,10 @@ bool DesktopHost::PumpEvents() {
         HandleEvent(event);
     }
     if (platform_.quitRequested) {
+        quitting_ = true;
+    }
+    if (const int signal = QuitSignals::Received(); signal != 0 && !quitting_) {
+        spdlog::info("quitting on signal {} ({})", signal, strsignal(signal));
         quitting_ = true;
     }
     if (quitting_) {
@@ -452,17 +461,22 @@ void DesktopHost::Draw() {
         SDL_SetRenderDrawColor(renderer_, 0x2B, 0x4A, 0x2E, 255);
         SDL_RenderClear(renderer_);
     }
+    const Uint64 presenting = SDL_GetPerformanceCounter();
     SDL_RenderPresent(renderer_);
+    presentSeconds_ = static_cast<double>(SDL_GetPerformanceCounter() - presenting) /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 int DesktopHost::Run() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = 0;
+    std::optional<double> deadline;
     while (PumpEvents()) {
         if (paused_) {
             // Nothing to draw while minimised; wake for the next event or after a short while.
             SDL_WaitEventTimeout(nullptr, 100);
             last = 0;
+            deadline.reset();
             continue;
         }
         const Uint64 now = SDL_GetPerformanceCounter();
@@ -473,12 +487,12 @@ int DesktopHost::Run() {
             continue;  // PumpEvents delivers the quit
         }
         Draw();
-        if (!vsync_) {
-            // Without vsync, pace to about 60 frames a second instead of spinning.
-            const double spent = (SDL_GetPerformanceCounter() - now) / frequency;
-            if (spent < 1.0 / 60.0) {
-                SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
-            }
+        const FramePace pace =
+            PaceFrame(deadline, static_cast<double>(SDL_GetPerformanceCounter()) / frequency,
+                      presentSeconds_, kTargetFrameSeconds);
+        deadline = pace.nextDeadline;
+        if (pace.waitSeconds > 0.0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(pace.waitSeconds));
         }
     }
     return QuitStatus();

@@ -22,6 +22,7 @@
 #include "platform/desktop/DesktopGame.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopVideoPlayer.h"
+#include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/headless/FakeServices.h"
 
@@ -50,8 +51,8 @@ class DesktopHost {
     SDL_Window* window() { return window_; }
     const std::filesystem::path& assetsDir() const { return assetsDir_; }
 
-    // Handles every waiting SDL event; false once the player closed the window or the game asked
-    // to quit (the quit has then been delivered to the game).
+    // Handles every waiting SDL event; false once the player closed the window, the game asked to
+    // quit or a signal did (see QuitSignals; the quit has then been delivered to the game).
     bool PumpEvents();
     void HandleEvent(const SDL_Event& event);
     // One game frame of `seconds`, without drawing.
@@ -59,7 +60,8 @@ class DesktopHost {
     // Draws the scene and presents it.
     void Draw();
     // Plays until the window is closed: poll events, map input, Frame(min(real dt, 1/3)), draw,
-    // present (paced by vsync where the renderer has it). Returns QuitStatus().
+    // present, then wait for the frame's deadline (see PaceFrame) unless the present waited for
+    // the display. Returns QuitStatus().
     int Run();
     // Delivers the quit (once) and gives the exit status: 0, or kExitSaveFailed, with the player
     // told why, when the store still holds changes it could not write.
@@ -85,6 +87,9 @@ class DesktopHost {
 
     // Longest frame the game is ever given, so a stall never turns into a jump.
     static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
+    // The frame rate Run keeps where the display does not set one: the rate the game's per-frame
+    // rules were tuned at.
+    static constexpr double kTargetFrameSeconds = 1.0 / 60.0;
     // How long the notice of a damaged save that was moved aside stays up.
     static constexpr double kRecoveredNoticeSeconds = 20.0;
     // What a window on a save another program holds tells the player, in a message box at the
@@ -131,7 +136,9 @@ class DesktopHost {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> sceneRenderer_;
     std::unique_ptr<CameraEffects> effects_;
-    bool vsync_ = false;
+    std::unique_ptr<QuitSignals> quitSignals_;
+    // How long the last Draw's present took.
+    double presentSeconds_ = 0.0;
     bool paused_ = false;
     bool muted_ = false;
     bool fullscreen_ = false;

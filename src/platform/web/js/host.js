@@ -6,6 +6,10 @@ mergeInto(LibraryManager.library, {
       Module.onGameStarted();
     }
   },
+  // Whether the page's address asks for the developer tools (?developer).
+  quillow_page_developer: function () {
+    return new URLSearchParams(location.search).has('developer') ? 1 : 0;
+  },
   // The game cannot go on: the page says why in place of the game.
   quillow_page_failed: function (message) {
     var text = UTF8ToString(message);
