@@ -254,7 +254,8 @@ TEST_F(DiskFaultScriptTest, EveryToolWritesARegularFileOrNothingAndNeverThroughA
             EXPECT_EQ(r.status, tool.refusedStatus) << r.err;
             EXPECT_EQ(fs::symlink_status(out).type(), before);
             if (kind.found == Found::Link) {
-                EXPECT_EQ(fs::read_symlink(out), victim);
+                std::error_code ec;
+                EXPECT_EQ(fs::read_symlink(out, ec), victim);
             }
             if (kind.found == Found::Folder) {
                 EXPECT_TRUE(fs::is_empty(out));
