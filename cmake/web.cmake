@@ -65,9 +65,9 @@ target_compile_definitions(quillow_game PUBLIC QUILLOW_SOURCE_DATA_DIR="/data")
 target_link_libraries(quillow_game PUBLIC quillow_platform)
 
 # The game's binding (its scenes, statics and the operations the tools use); the command line
-# itself (CLI11) stays on the host.
+# itself (CLI11, and its number checks) stays on the host.
 file(GLOB QUILLOW_APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
-list(FILTER QUILLOW_APP_SOURCES EXCLUDE REGEX "src/app/(main|Cli)\\.cpp$")
+list(FILTER QUILLOW_APP_SOURCES EXCLUDE REGEX "src/app/(main|Cli|NumberOptions)\\.cpp$")
 add_library(quillow_app STATIC ${QUILLOW_APP_SOURCES})
 target_compile_options(quillow_app PRIVATE ${QUILLOW_WARNINGS})
 target_link_libraries(quillow_app PUBLIC quillow_game)

@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DecimalText.h"
 #include "app/DesktopCommands.h"
 #include "app/FormatTool.h"
 #include "app/GameBinding.h"
 #include "app/LogLevel.h"
+#include "app/NumberOptions.h"
 #include "app/SaveTransferTool.h"
 #include "app/ScriptTool.h"
 #include "core/NumberSystem.h"
@@ -62,30 +62,10 @@ int StartGameCommand(const std::optional<std::string>& level, bool headless,
 
 namespace {
 
-// A seed is a whole number from 0 to 2^64 - 1; anything else would be wrapped or cut silently.
-// The text is handed on in its plain decimal form, so that a leading 0 never reads as octal.
-const CLI::Validator kSeedText(
-    [](std::string& text) {
-        const auto seed = DecimalDigits<uint64_t>(text);
-        if (!seed) {
-            return Quoted(text) + " is not a whole number from 0 to " + std::to_string(UINT64_MAX);
-        }
-        text = std::to_string(*seed);
-        return std::string();
-    },
-    "SEED");
-
-// A frame rate is a decimal whole number from 1 to 1000 ("010" is ten, "0x10" no number).
-const CLI::Validator kFrameRateText(
-    [](std::string& text) {
-        const auto fps = DecimalDigits<int>(text);
-        if (!fps || *fps < 1 || *fps > 1000) {
-            return Quoted(text) + " is not a whole number from 1 to 1000";
-        }
-        text = std::to_string(*fps);
-        return std::string();
-    },
-    "FPS");
+// Read as decimal: a seed outside 64 bits would be wrapped or cut silently, and "010" taken as
+// octal.
+const CLI::Validator kSeedText = SeedOption();
+const CLI::Validator kFrameRateText = WholeNumberOption(1, 1000, "FPS");
 
 const CLI::Validator kLogLevelText(
     [](const std::string& text) {

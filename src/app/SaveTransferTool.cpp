@@ -10,6 +10,7 @@
 #include "persistence/SaveTransfer.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
+#include "platform/MessageText.h"
 #include "platform/SafeFile.h"
 #include "platform/SaveLock.h"
 #include "platform/SqlitePrefStore.h"
@@ -38,18 +39,18 @@ std::unique_ptr<SqlitePrefStore> OpenStore(const std::filesystem::path& dataDir,
 bool ReadSaveFile(const std::string& file, std::string& text, std::ostream& err) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        err << "quillow import: error: \"" << file << "\" is not a file that can be read\n";
+        err << "quillow import: error: " << Quoted(file) << " is not a file that can be read\n";
         return false;
     }
     if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
-        err << "quillow import: error: \"" << file
-            << "\" is too large to be a save (a save holds at most 1 MiB)\n";
+        err << "quillow import: error: " << Quoted(file)
+            << " is too large to be a save (a save holds at most 1 MiB)\n";
         return false;
     }
     // Read without blocking and within the cap even if the name was swapped since the check.
     auto bytes = ReadRegularFile(file, kMaxFileBytes);
     if (!bytes) {
-        err << "quillow import: error: \"" << file << "\" could not be read\n";
+        err << "quillow import: error: " << Quoted(file) << " could not be read\n";
         return false;
     }
     text = std::move(*bytes);
@@ -70,8 +71,8 @@ int RunExportTool(const std::filesystem::path& dataDir, const std::string& file,
         const auto kind = std::filesystem::symlink_status(file, ec).type();
         if (kind != std::filesystem::file_type::not_found &&
             kind != std::filesystem::file_type::regular) {
-            err << "quillow export: error: \"" << file
-                << "\" is not a plain file; name a new file or an old save to replace\n";
+            err << "quillow export: error: " << Quoted(file)
+                << " is not a plain file; name a new file or an old save to replace\n";
             return 1;
         }
     }
@@ -105,10 +106,10 @@ int RunExportTool(const std::filesystem::path& dataDir, const std::string& file,
     const std::filesystem::path target = std::filesystem::absolute(file);
     const DataFolder folder(target.parent_path());
     if (!folder.Write(target.filename().string(), *text + "\n")) {
-        err << "quillow export: error: could not write \"" << file << "\"\n";
+        err << "quillow export: error: could not write " << Quoted(file) << "\n";
         return 1;
     }
-    out << "The save in " << dataDir.string() << " is in " << target.string() << '\n';
+    out << "The save in " << dataDir.string() << " is in " << Escaped(target.string()) << '\n';
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/AtomicFile.h"
+
 namespace quillow {
 
 namespace fs = std::filesystem;
@@ -32,6 +34,9 @@ const char* KindOfMode(mode_t mode) {
     }
     if (S_ISSOCK(mode)) {
         return "a socket";
+    }
+    if (S_ISLNK(mode)) {
+        return "a symbolic link";
     }
     return "not a plain file";
 }
@@ -124,58 +129,12 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, size_t maxBytes
 }
 
 bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* error) {
-    fs::path temp = path;
-    temp += kTemporarySuffix;
-    // Whatever holds the temporary name (a file left by a killed run, or a link planted there)
-    // goes first; unlink removes a link itself, never what it points at.
-    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
-        SetError(error, "cannot write " + temp.string() + ": " + std::strerror(errno));
-        return false;
+    AtomicFile file(path);
+    if (file.Write(bytes) && file.Commit()) {
+        return true;
     }
-    // O_EXCL with O_CREAT refuses any name that exists, links included, so nothing is followed.
-    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (fd.get() < 0) {
-        SetError(error, "cannot write " + temp.string() + ": " + std::strerror(errno));
-        return false;
-    }
-    const auto fail = [&](int code) {
-        SetError(error, "cannot write " + temp.string() + ": " + std::strerror(code));
-        ::unlink(temp.c_str());
-        return false;
-    };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0) {
-        return fail(errno);
-    }
-    if (!fd.Close()) {
-        return fail(errno);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        SetError(error, "cannot replace " + path.string() + ": " + std::strerror(code));
-        return false;
-    }
-    fs::path folder = path.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    // The rename itself is made durable; a folder that cannot be synced loses nothing written.
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) {
-        ::fsync(dir.get());
-    }
-    return true;
+    SetError(error, file.error());
+    return false;
 }
 
 const char* FileKindName(unsigned int mode) {

@@ -21,10 +21,9 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& path,
                                            std::string* error = nullptr);
 
 // Replaces `path` with `bytes` so that after a crash or a power cut the name holds either the
-// old file or the whole new one. The temporary file beside it ("<name>.tmp") is made afresh and
-// exclusively, never through a link planted under its name, then flushed, closed and renamed
-// into place; every write, flush and close is checked. False with *error set on failure, and
-// the old file is left as it was.
+// old file or the whole new one (see AtomicFile): only a missing name or a regular file is
+// written, never a link, a FIFO, a device or a folder; every write, flush and close is checked.
+// False with *error set on failure, and the old file is left as it was.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error = nullptr);
 

@@ -4,14 +4,17 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "app/GameBinding.h"
 #include "app/GameSession.h"
+#include "app/NumberOptions.h"
 #include "app/ScriptTool.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageText.h"
+#include "platform/SafeFile.h"
 #include "sim/SimCsv.h"
 #include "sim/SimReport.h"
 #include "sim/Simulator.h"
@@ -26,27 +29,30 @@ std::string SecondName(const std::string& file) {
     return (p.parent_path() / (p.stem().string() + "-2" + p.extension().string())).string();
 }
 
+// Written beside FILE and renamed onto it only when whole, so a full disk or a failed write
+// leaves the old file or none; a link, a FIFO, a device or a folder under the name is refused.
 template <typename Write>
 void WriteFile(const std::string& file, Write write) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        throw std::runtime_error("cannot write " + file + ": " +
-                                 std::generic_category().message(errno));
+    AtomicFile out(file);
+    if (out.ok()) {
+        write(out.stream());
     }
-    write(out);
-    out.flush();
-    if (!out) {
-        throw std::runtime_error("writing " + file + " failed");
+    if (!out.Commit()) {
+        throw std::runtime_error(out.error());
     }
 }
 
+// The longest run there is (100000 minutes) writes a table of about 600 MB.
+constexpr size_t kMaxTableBytes = size_t{1} << 30;
+
 SimResult ReadTable(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + file + ": " +
-                                 std::generic_category().message(errno));
+    std::string error;
+    auto text = ReadRegularFile(file, kMaxTableBytes, &error);
+    if (!text) {
+        throw std::runtime_error("cannot read " + Escaped(file) + ": " + error);
     }
-    SimResult table = ReadSeries(in, file);
+    std::istringstream in(std::move(*text));
+    SimResult table = ReadSeries(in, Escaped(file));
     // The report names the run after its file.
     table.label = std::filesystem::path(file).stem().string();
     return table;
@@ -82,9 +88,9 @@ SimulateCommand::SimulateCommand(CLI::App& app) {
         "Play the game headless under a strategy and write what happened: a table a second, the "
         "events and an HTML report with charts");
     command_->add_option("--minutes", minutes_, "Minutes of game time to play (default 60)")
-        ->check(CLI::Range(0.01, 100000.0));
+        ->transform(DecimalOption(0.01, 100000.0, "MINUTES"));
     command_->add_option("--fps", fps_, "Fixed frame rate (default 30)")
-        ->check(CLI::Range(1, 1000));
+        ->transform(WholeNumberOption(1, 1000, "FPS"));
     command_
         ->add_option("--strategy", strategy_,
                      "How to play: idle (never touches), casual (looks in every 30 s, "
@@ -98,8 +104,9 @@ SimulateCommand::SimulateCommand(CLI::App& app) {
     command_
         ->add_option("--video-seconds", videoSeconds_,
                      "Seconds of play a watched video keeps the player busy (default 30)")
-        ->check(CLI::Range(0.0, 600.0));
-    command_->add_option("--seed", seed_, "Seed of the random source (default 1)");
+        ->transform(DecimalOption(0.0, 600.0, "SECONDS"));
+    command_->add_option("--seed", seed_, "Seed of the random source (default 1)")
+        ->transform(SeedOption());
     command_->add_option("--start", start_,
                          "Local wall-clock time at start, YYYY-MM-DDTHH:MM:SS (default "
                          "2027-01-01T09:00:00 UTC, so runs repeat)");

@@ -38,7 +38,8 @@ class SaveCopy {
         }
         std::error_code ec;
         if (!std::filesystem::is_directory(from, ec)) {
-            throw std::invalid_argument("--data-dir " + from.string() + " is not a folder");
+            throw std::invalid_argument("--data-dir " + Escaped(from.string()) +
+                                        " is not a folder");
         }
         // A game playing on the save writes it as the copy is made, and keeps its farm in memory.
         const SaveLock::Attempt hold = SaveLock::TryShare(from);
@@ -54,7 +55,7 @@ class SaveCopy {
         std::filesystem::copy(from, path_, std::filesystem::copy_options::recursive, ec);
         if (ec) {
             Remove();
-            throw std::runtime_error("cannot copy the save in " + from.string() + ": " +
+            throw std::runtime_error("cannot copy the save in " + Escaped(from.string()) + ": " +
                                      ec.message());
         }
     }

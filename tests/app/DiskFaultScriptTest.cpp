@@ -1,11 +1,14 @@
 // The binary under disk faults: a file-size limit, special files in the data folder and on the
-// command line, a planted link, stale temporary files, a full disk under a screenshot.
+// command line, a planted link, stale temporary files, a full disk under a screenshot or a
+// report, and every kind of file under the name a tool is told to write.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -162,6 +165,132 @@ TEST_F(DiskFaultScriptTest, AShotOnAFullDiskFailsAndLeavesNoCutOffPicture) {
     EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(png));
     EXPECT_FALSE(fs::exists(disk.path() / "out.png.tmp"));
+}
+
+// What a tool finds under the name it is told to write, and what it must leave there.
+enum class Found { Regular, Missing, Link, Fifo, Folder, Device };
+
+TEST_F(DiskFaultScriptTest, EveryToolWritesARegularFileOrNothingAndNeverThroughALink) {
+    // A save for export to carry.
+    ASSERT_EQ(Script("grant 5\nframes 2\n").status, 0);
+    struct Tool {
+        const char* name;
+        std::vector<std::string> args;  // the output path goes in place of "OUT"
+        int refusedStatus;
+    };
+    const std::vector<Tool> tools = {
+        {"simulate --report", {"simulate", "--minutes", "0.1", "--report", "OUT"}, 2},
+        {"simulate --csv", {"simulate", "--minutes", "0.1", "--csv", "OUT"}, 2},
+        {"simulate --events", {"simulate", "--minutes", "0.1", "--events", "OUT"}, 2},
+        {"simulate --compare",
+         {"simulate", "--compare", (scratch_ / "a.csv").string(), (scratch_ / "a.csv").string(),
+          "--report", "OUT"},
+         2},
+        {"shot", {"shot", "OUT", "--size", "54x96", "--seed", "1"}, 2},
+        {"export", {"export", "OUT", "--data-dir", data_.string()}, 1},
+    };
+    ASSERT_EQ(
+        RunLimited("true", {"simulate", "--minutes", "0.1", "--csv", (scratch_ / "a.csv").string()},
+                   "", scratch_)
+            .status,
+        0);
+    const struct {
+        Found found;
+        const char* name;
+        const char* said;  // nullptr: written
+    } kinds[] = {
+        {Found::Regular, "regular", nullptr},
+        {Found::Missing, "missing", nullptr},
+        {Found::Link, "link", "it is a symbolic link, not a regular file"},
+        {Found::Fifo, "fifo", "it is a FIFO, not a regular file"},
+        {Found::Folder, "folder", "it is a folder, not a regular file"},
+        {Found::Device, "device", "it is a device, not a regular file"},
+    };
+    const fs::path victim = root_ / "victim";
+    for (const Tool& tool : tools) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(tool.name) + " over " + kind.name);
+            const fs::path out = root_ / "out" / kind.name;
+            fs::remove_all(root_ / "out");
+            fs::create_directories(root_ / "out");
+            std::ofstream(victim, std::ios::trunc) << "precious";
+            switch (kind.found) {
+                case Found::Regular:
+                    std::ofstream(out) << "old";
+                    break;
+                case Found::Missing:
+                    break;
+                case Found::Link:
+                    fs::create_symlink(victim, out);
+                    break;
+                case Found::Fifo:
+                    ASSERT_EQ(mkfifo(out.c_str(), 0644), 0);
+                    break;
+                case Found::Folder:
+                    fs::create_directory(out);
+                    break;
+                case Found::Device:
+                    // A null device of our own in the scratch folder; never a real device node.
+                    if (::mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                        continue;  // needs root; the FIFO covers the refusal without it
+                    }
+                    break;
+            }
+            const fs::file_type before = fs::symlink_status(out).type();
+            std::vector<std::string> args = tool.args;
+            std::replace(args.begin(), args.end(), std::string("OUT"), out.string());
+            const auto r = RunLimited("true", args, "", scratch_);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(out.string() + ".tmp")));
+            EXPECT_EQ(process::ReadWhole(victim), "precious");
+            if (kind.said == nullptr) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out)));
+                const std::string written = process::ReadWhole(out);
+                EXPECT_NE(written, "old");
+                EXPECT_FALSE(written.empty());
+                continue;
+            }
+            // Refused, and promptly: a FIFO opened for writing would wait for a reader.
+            EXPECT_EQ(r.status, tool.refusedStatus) << r.err;
+            EXPECT_EQ(fs::symlink_status(out).type(), before);
+            if (kind.found == Found::Link) {
+                std::error_code ec;
+                EXPECT_EQ(fs::read_symlink(out, ec), victim);
+            }
+            if (kind.found == Found::Folder) {
+                EXPECT_TRUE(fs::is_empty(out));
+            }
+            if (std::string(tool.name) != "export") {
+                EXPECT_NE(r.err.find("cannot write " + out.string() + ": " + kind.said),
+                          std::string::npos)
+                    << r.err;
+            }
+        }
+    }
+}
+
+TEST_F(DiskFaultScriptTest, AReportOnAFullDiskOrPastTheFileSizeLimitLeavesTheOldOne) {
+    // Past `ulimit -f` (512-byte blocks in sh) the write fails instead of the process being killed.
+    const fs::path table = scratch_ / "table.csv";
+    std::ofstream(table) << "old table";
+    const auto limited = RunLimited(
+        "ulimit -f 4", {"simulate", "--minutes", "5", "--csv", table.string()}, "", scratch_);
+    EXPECT_EQ(limited.status, 2) << limited.err;
+    EXPECT_NE(limited.err.find("File too large"), std::string::npos) << limited.err;
+    EXPECT_EQ(process::ReadWhole(table), "old table");
+    EXPECT_FALSE(fs::exists(scratch_ / "table.csv.tmp"));
+
+    testing::ScratchDisk disk("256k");
+    QUILLOW_NEED_SCRATCH_DISK(disk);
+    const fs::path report = disk.path() / "report.html";
+    std::ofstream(report) << "old report";
+    disk.Fill();
+    const auto full = RunLimited(
+        "true", {"simulate", "--minutes", "1", "--report", report.string()}, "", scratch_);
+    EXPECT_EQ(full.status, 2) << full.err;
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    EXPECT_EQ(process::ReadWhole(report), "old report");
+    EXPECT_FALSE(fs::exists(disk.path() / "report.html.tmp"));
 }
 
 }  // namespace

@@ -92,6 +92,71 @@ TEST(ToolInputsTest, NumbersOnTheCommandLineAreDecimal) {
     }
 }
 
+TEST(ToolInputsTest, SimulateReadsItsNumbersAsDecimalToo) {
+    // One minute unless the case gives its own.
+    const auto simulate = [](std::vector<std::string> more) {
+        std::vector<std::string> args = {"simulate"};
+        if (more[0] != "--minutes") {
+            args.insert(args.end(), {"--minutes", "1"});
+        }
+        args.insert(args.end(), more.begin(), more.end());
+        return RunQuillow(args);
+    };
+    // The frame rate shows in the table, so "010" must play as ten and not as eight.
+    const auto ten = simulate({"--fps", "10"});
+    ASSERT_EQ(ten.status, 0) << ten.err;
+    ASSERT_NE(simulate({"--fps", "8"}).out, ten.out);
+    const struct {
+        std::vector<std::string> args;
+        const char* sameAs;  // nullptr: only accepted
+    } accepted[] = {
+        {{"--fps", "010"}, "10"},
+        {{"--minutes", "1.0", "--fps", "10"}, "10"},
+        {{"--minutes", "1e0", "--fps", "10"}, "10"},
+        {{"--seed", "010"}, nullptr},
+        {{"--video-seconds", "0", "--videos", "all"}, nullptr},
+        {{"--video-seconds", "600"}, nullptr},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const auto r = simulate(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (c.sameAs != nullptr) {
+            EXPECT_EQ(r.out, ten.out);
+        }
+    }
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } refused[] = {
+        {{"--fps", "0x10"}, "--fps: \"0x10\" is not a whole number from 1 to 1000"},
+        {{"--fps", "10.5"}, "--fps: \"10.5\" is not a whole number from 1 to 1000"},
+        {{"--fps", "0"}, "--fps: \"0\" is not a whole number from 1 to 1000"},
+        {{"--minutes", "0x10"}, "--minutes: \"0x10\" is not a number"},
+        {{"--minutes", "nan"}, "--minutes: \"nan\" is not a number"},
+        {{"--minutes", "inf"}, "--minutes: \"inf\" is not a number"},
+        {{"--minutes", "0"}, "--minutes: \"0\" is not a number from 0.01 to 100000"},
+        {{"--minutes", "1e400"},
+         "--minutes: \"1e400\" is out of range (a number is 0 or between 4.9e-324 and 1.8e308 "
+         "in size)"},
+        {{"--video-seconds", "nan"}, "--video-seconds: \"nan\" is not a number"},
+        {{"--video-seconds", "-1"}, "--video-seconds: \"-1\" is not a number from 0 to 600"},
+        {{"--seed", "-1"}, "--seed: \"-1\" is not a whole number from 0 to 18446744073709551615"},
+        {{"--seed", "0x10"},
+         "--seed: \"0x10\" is not a whole number from 0 to 18446744073709551615"},
+        {{"--seed", "18446744073709551616"},
+         "--seed: \"18446744073709551616\" is not a whole number from 0 to "
+         "18446744073709551615"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const auto r = simulate(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(FirstLine(r.err), c.message);
+    }
+}
+
 TEST(ToolInputsTest, ANumberBeyondADoublesRangeIsCalledOutOfRange) {
     const std::string outOfRange =
         " is out of range (a number is 0 or between 4.9e-324 and 1.8e308 in size)";
@@ -218,6 +283,42 @@ TEST(ToolInputsTest, AStandardInputLineLongerThanAScriptFileIsAScriptError) {
               "<stdin>:2: error: the line is longer than 16777216 bytes, the most a script file "
               "may hold\n");
     EXPECT_EQ(std::count(over.out.begin(), over.out.end(), '\n'), 1);
+}
+
+TEST(ToolInputsTest, FileNamesInTheToolsMessagesAreEscaped) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("quillow-names-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    // A name that would clear the screen, of a folder, so that writing to it fails too.
+    const std::string name = "a\x1b[2Jb";
+    const std::string shown = "a\\x1B[2Jb";
+    std::filesystem::create_directory(dir / name);
+    const std::string path = (dir / name).string();
+    const std::string shownPath = (dir / shown).string();
+    ASSERT_EQ(
+        RunQuillow({"script", "-", "--data-dir", (dir / "save").string()}, "frames 1\n").status, 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"import", path}, "quillow import: error: \"" + shownPath + "\" is not a file"},
+        {{"export", path, "--data-dir", (dir / "save").string()},
+         "quillow export: error: \"" + shownPath + "\" is not a plain file"},
+        {{"simulate", "--minutes", "0.1", "--report", path},
+         "quillow simulate: error: cannot write " + shownPath + ": it is a folder"},
+        {{"simulate", "--compare", path, path, "--report", (dir / "r.html").string()},
+         "quillow simulate: error: cannot read " + shownPath + ": it is a folder"},
+        {{"simulate", "--minutes", "0.1", "--data-dir", path + "-missing"},
+         "quillow simulate: error: --data-dir " + shownPath + "-missing is not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const auto r = RunQuillow(c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ToolInputsTest, ExpectPathsStillJoinPartsIntoKeysThatHoldDots) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "helpers/ScratchDisk.h"
+#include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 
 namespace quillow {
@@ -104,6 +106,95 @@ TEST_F(SafeFileTest, ReadingAFifoInTheDataFolderNeitherWaitsNorFails) {
     // Would block for ever waiting for a writer if it were opened as a file.
     EXPECT_EQ(files.Read("save.txt"), std::nullopt);
     EXPECT_EQ(files.Read("missing.txt"), std::nullopt);
+}
+
+TEST_F(SafeFileTest, AWriteReplacesOnlyARegularFileOrMakesANewOne) {
+    Put(dir_ / "victim", "precious");
+    struct Case {
+        const char* name;
+        const char* why;  // nullptr: written
+    };
+    const std::vector<Case> cases = {
+        {"regular", nullptr},
+        {"missing", nullptr},
+        {"link", "it is a symbolic link, not a regular file"},
+        {"dangling-link", "it is a symbolic link, not a regular file"},
+        {"fifo", "it is a FIFO, not a regular file"},
+        {"folder", "it is a folder, not a regular file"},
+        {"device", "it is a device, not a regular file"},
+    };
+    Put(dir_ / "regular", "old");
+    fs::create_symlink(dir_ / "victim", dir_ / "link");
+    fs::create_symlink(dir_ / "nowhere", dir_ / "dangling-link");
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+    fs::create_directory(dir_ / "folder");
+    // A null device of our own, so that no real device node is ever at stake.
+    const bool device = ::mknod((dir_ / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = dir_ / c.name;
+        if (std::string(c.name) == "device" && !device) {
+            continue;  // mknod needs root; the FIFO covers the refusal without it
+        }
+        const fs::file_type before = fs::symlink_status(target).type();
+        std::string error;
+        const bool written = WriteFileAtomically(target, "new", &error);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / (std::string(c.name) + ".tmp"))));
+        if (c.why == nullptr) {
+            ASSERT_TRUE(written) << error;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+            EXPECT_EQ(Contents(target), "new");
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, "cannot write " + target.string() + ": " + c.why);
+        EXPECT_EQ(fs::symlink_status(target).type(), before);
+    }
+    EXPECT_EQ(Contents(dir_ / "victim"), "precious");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "nowhere")));
+    EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+}
+
+TEST_F(SafeFileTest, AStreamedFilePutsNothingUnderItsNameUntilCommittedWhole) {
+    const fs::path target = dir_ / "report.html";
+    Put(target, "old report");
+    {
+        AtomicFile file(target);
+        file.stream() << std::string(200 * 1024, 'r');
+        EXPECT_EQ(Contents(target), "old report");
+        // Dropped without a commit: the old file stays and the temporary one goes.
+    }
+    EXPECT_EQ(Contents(target), "old report");
+    EXPECT_FALSE(fs::exists(dir_ / "report.html.tmp"));
+    {
+        // A writer that fails on its own leaves the stream bad; that is no file to keep either.
+        AtomicFile file(target);
+        file.stream() << "half";
+        file.stream().setstate(std::ios::failbit);
+        EXPECT_FALSE(file.Commit());
+        EXPECT_NE(file.error().find("the writer failed"), std::string::npos) << file.error();
+    }
+    EXPECT_EQ(Contents(target), "old report");
+    AtomicFile file(target);
+    file.stream() << "new " << 42;
+    ASSERT_TRUE(file.Commit()) << file.error();
+    EXPECT_EQ(Contents(target), "new 42");
+    EXPECT_FALSE(fs::exists(dir_ / "report.html.tmp"));
+}
+
+TEST_F(SafeFileTest, AStreamThatFillsTheDiskFailsAndLeavesTheOldFile) {
+    testing::ScratchDisk disk("256k");
+    QUILLOW_NEED_SCRATCH_DISK(disk);
+    const fs::path target = disk.path() / "table.csv";
+    ASSERT_TRUE(WriteFileAtomically(target, "old table"));
+    AtomicFile file(target);
+    for (int i = 0; i < 64 && file.ok(); ++i) {
+        file.stream() << std::string(16 * 1024, 'c');
+    }
+    EXPECT_FALSE(file.Commit());
+    EXPECT_NE(file.error().find("No space left on device"), std::string::npos) << file.error();
+    EXPECT_EQ(Contents(target), "old table");
+    EXPECT_FALSE(fs::exists(disk.path() / "table.csv.tmp"));
 }
 
 TEST_F(SafeFileTest, AWriteThatFindsTheDiskFullFailsAndLeavesTheOldFile) {
