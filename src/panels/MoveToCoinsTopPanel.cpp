@@ -10,12 +10,14 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Ui.h"
+#include "services/StatisticsManager.h"
 
 namespace quillow {
 
 void MoveToCoinsTopPanel::OpenRewardPanel(double coins, CoinSource source) {
     rewardCoins = coins;
     rewardSource = source;
+    owed_.value = true;
     if (bottomText != nullptr) {
         bottomText->text = NumberSystem::Output(rewardCoins);
     }
@@ -47,11 +49,45 @@ void MoveToCoinsTopPanel::CallAnimationClose() {
 }
 
 void MoveToCoinsTopPanel::ArrivalEndPoint() {
+    if (!owed_.value) {
+        // Credited at a pause while the coin flew; the balance already shows it.
+        StartInicState();
+        return;
+    }
+    owed_.value = false;
     const double balance = GameManager::In->coins;
     GameAnims::lerpTextLabel(Income::In->TextCoins, balance, balance + rewardCoins, 1.0f,
                              [this] { StartInicState(); });
     const CoinSourceScope source(rewardSource);
     Income::In->ChangeCoins(rewardCoins);
+}
+
+void MoveToCoinsTopPanel::OnApplicationPause(bool paused) {
+    if (paused) {
+        PayOwed();
+    }
+}
+
+void MoveToCoinsTopPanel::OnApplicationQuit() {
+    PayOwed();
+}
+
+void MoveToCoinsTopPanel::PayOwed() {
+    if (!owed_.value || Income::In == nullptr) {
+        return;
+    }
+    owed_.value = false;
+    {
+        const CoinSourceScope source(rewardSource);
+        Income::In->ChangeCoins(rewardCoins);
+    }
+    // The pause's or quit's statistics may already be stored without this credit's count.
+    if (StatisticsManager::Instance != nullptr) {
+        StatisticsManager::Instance->Save();
+    }
+    if (buttonClosePanelReward->interactable) {
+        StartInicState();
+    }
 }
 
 void MoveToCoinsTopPanel::StartInicState() {

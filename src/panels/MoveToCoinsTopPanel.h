@@ -12,7 +12,9 @@ class Image;
 class Text;
 
 // The reward panel: shows an amount; when the player taps it, a copy of this component's object
-// flies to the balance, the balance counts up and the amount is credited, once.
+// flies to the balance, the balance counts up and the amount is credited, once. An amount shown
+// and not yet credited is credited when the game pauses or quits, so a page or window that goes
+// before the tap (or before the coin arrives) keeps it.
 class MoveToCoinsTopPanel : public Behaviour<MoveToCoinsTopPanel>, public AmountView {
   public:
     // The flight runs between the local positions of these two, so both must share
@@ -37,6 +39,24 @@ class MoveToCoinsTopPanel : public Behaviour<MoveToCoinsTopPanel>, public Amount
     void ArrivalEndPoint();
     void StartInicState();
     void ShowAmounts() override;
+    // True from OpenRewardPanel until its amount is credited.
+    bool Owed() const { return owed_.value; }
+
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+  private:
+    // Credits the amount still owed at once and closes the panel unless its coin is on its way.
+    void PayOwed();
+
+    // Not copied: the coin copy that flies to the balance owes nothing, the panel does.
+    struct Debt {
+        bool value = false;
+        Debt() = default;
+        Debt(const Debt&) {}
+        Debt& operator=(const Debt&) = delete;
+    };
+    Debt owed_;
 };
 
 }  // namespace quillow

@@ -244,6 +244,15 @@ void VideoPlayer::Pump() {
     next.call();
 }
 
+void VideoPlayer::DeliverPending() {
+    // Only what is queued now: a handler that asks for another video waits for the frames.
+    for (size_t count = queue_.size(); count > 0 && !queue_.empty(); --count) {
+        Queued next = std::move(queue_.front());
+        queue_.pop_front();
+        next.call();
+    }
+}
+
 namespace {
 
 bool OnClose(Vec2 canvas) {

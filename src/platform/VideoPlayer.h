@@ -63,6 +63,10 @@ class VideoPlayer : public AdMediation {
     void LoadInterstitial() override;
     void OnApplicationPause(bool paused) override;
     void Pump() override;
+    // Delivers every event queued so far at once, in order, without waiting for frames. The host
+    // calls it before the game pauses or quits, so a reward earned in the last frames reaches the
+    // game while it can still be saved.
+    void DeliverPending();
 
     // --- the screen ---
     bool showing() const { return showing_; }

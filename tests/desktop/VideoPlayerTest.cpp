@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "ads/AdsManager.h"
 #include "boosters/FrenzyEffect.h"
 #include "core/GameManager.h"
 #include "core/Lvl.h"
+#include "core/NumberSystem.h"
 #include "desktop/DesktopTestSupport.h"
 #include "panels/MoveToCoinsTopPanel.h"
 #include "panels/UIGetBonusCoins.h"
@@ -128,6 +130,76 @@ INSTANTIATE_TEST_SUITE_P(WatchOrClose, VideoWatchTest,
                          ::testing::Values(WatchCase{"ToTheEnd", 5.3f, 1500.0, "watched"},
                                            WatchCase{"ClosedAfterTwoSeconds", 2.0f, 500.0,
                                                      "closed"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LeaveCase {
+    const char* name;
+    // Frames played after the one in which the clip ended: at 0 the reward has not reached the
+    // game yet, at 30 it waits behind the video on the reward panel.
+    int framesAfterTheEnd;
+    Uint32 event;  // SDL_QUIT (the window closed) or SDL_WINDOWEVENT (minimized)
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VideoLeaveTest : public VideoPlayerTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+// The window closed or minimized while the video says "Reward earned!", before its close control
+// is pressed: the video amount is paid and stored all the same, and the next start has it.
+TEST_P(VideoLeaveTest, AnEarnedRewardIsPaidWhenTheWindowGoesBeforeTheVideoIsClosed) {
+    const LeaveCase& c = GetParam();
+    OpenGame();
+    Click(VideoControl());
+    DesktopVideoPlayer& videos = host->videos();
+    ASSERT_TRUE(videos.showing());
+    while (!videos.ended() && videos.elapsed() < 10.0f) {
+        ASSERT_TRUE(host->PumpEvents());
+        host->Step(kFrame);
+    }
+    ASSERT_TRUE(videos.ended());
+    for (int i = 0; i < c.framesAfterTheEnd; ++i) {
+        ASSERT_TRUE(host->PumpEvents());
+        host->Step(kFrame);
+    }
+    // The workers' picking goes on under the video.
+    const double before = GameManager::In->coins;
+    const std::string paid = NumberSystem::StoredFormat(before + 1500.0);
+
+    SDL_Event e{};
+    e.type = c.event;
+    if (c.event == SDL_WINDOWEVENT) {
+        e.window.windowID = SDL_GetWindowID(host->window());
+        e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    const bool playing = host->PumpEvents();
+    EXPECT_EQ(playing, c.event != SDL_QUIT);
+    EXPECT_EQ(GameManager::In->coins, before + 1500.0);
+    EXPECT_EQ(host->platform().prefs->GetString("0Coins"), paid);
+    EXPECT_FALSE(host->platform().prefs->Dirty());
+    ASSERT_EQ(AdsManager::requests.size(), 1u);
+    EXPECT_EQ(AdsManager::requests[0].ending, AdsManager::Ending::Watched);
+
+    // The save as the next start of the game on this folder reads it.
+    host.reset();
+    ResetGameStatics();
+    DesktopGameOptions options;
+    options.dataDir = data.path();
+    options.assetsDir = AssetsDir();
+    host = std::make_unique<DesktopHost>(options);
+    auto error = host->Open();
+    ASSERT_FALSE(error.has_value()) << *error;
+    EXPECT_EQ(host->platform().prefs->GetString("0Coins"), paid);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosedOrMinimized, VideoLeaveTest,
+                         ::testing::Values(LeaveCase{"ClosedAsTheClipEnds", 0, SDL_QUIT},
+                                           LeaveCase{"ClosedHalfASecondLater", 30, SDL_QUIT},
+                                           LeaveCase{"MinimizedAsTheClipEnds", 0, SDL_WINDOWEVENT},
+                                           LeaveCase{"MinimizedHalfASecondLater", 30,
+                                                     SDL_WINDOWEVENT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoPlayerTest, TheVideoCoversTheWholeScreenWithItsOwnLabelledClip) {

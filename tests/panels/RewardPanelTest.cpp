@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Income.h"
+#include "core/NumberSystem.h"
 #include "helpers/WorldFixture.h"
 #include "panels/MoveToCoinsTopPanel.h"
 #include "panels/UIGetBonusCoins.h"
@@ -78,6 +79,58 @@ TEST_F(RewardPanelTest, TheTapFadesThePanelAndPlaysTheCoinBurst) {
     host.RunSeconds(1.0);
     EXPECT_LT(panel().GetComponent<Image>()->color.a, 0.01f);
     EXPECT_LT(Find("PanelReward/TapText").GetComponent<Text>()->color.a, 0.01f);
+}
+
+struct LeavingCase {
+    const char* name;
+    bool tapped;  // the coin is on its way to the balance
+    bool quit;    // else a pause
+};
+
+// The game paused or closed while the panel shows an amount not yet credited: the amount is
+// credited and stored then, once, whether or not the player's tap already sent the coin flying.
+TEST_F(RewardPanelTest, AnAmountShownIsCreditedWhenTheGamePausesOrQuitsBeforeTheCoinArrives) {
+    const LeavingCase cases[] = {{"PauseBeforeTheTap", false, false},
+                                 {"PauseDuringTheFlight", true, false},
+                                 {"QuitBeforeTheTap", false, true},
+                                 {"QuitDuringTheFlight", true, true}};
+    for (const LeavingCase& c : cases) {
+        const double before = game().coins;
+        const double earned = StatisticsManager::Instance->ValueOf("Earned");
+        reward().OpenRewardPanel(720.0, CoinSource::Videos);
+        host.RunSeconds(3.5);  // the credit counts as earned only past a scene's first seconds
+        if (c.tapped) {
+            host.Tap(panel());
+            host.RunSeconds(0.5);
+        }
+        ASSERT_EQ(game().coins, before) << c.name;
+        ASSERT_TRUE(reward().Owed()) << c.name;
+        if (c.quit) {
+            host.engine().ApplicationQuit();
+        } else {
+            host.engine().ApplicationPause(true);
+        }
+        EXPECT_EQ(game().coins, before + 720.0) << c.name;
+        EXPECT_EQ(host.prefs().GetString("0Coins"), NumberSystem::StoredFormat(before + 720.0))
+            << c.name;
+        EXPECT_EQ(host.prefs().GetString(StatisticsManager::KeyOf("Earned")),
+                  NumberSystem::StoredFormat(earned + 720.0))
+            << c.name;
+        EXPECT_FALSE(host.prefs().Dirty()) << c.name << ": committed with the pause or quit";
+        EXPECT_EQ(panel().activeSelf(), c.tapped) << c.name << ": only a flying coin stays";
+        if (!c.quit) {
+            host.engine().ApplicationPause(false);
+        }
+        // The coin lands and the panel resets without paying again.
+        host.RunSeconds(3.0);
+        EXPECT_EQ(game().coins, before + 720.0) << c.name;
+        EXPECT_FALSE(panel().activeSelf()) << c.name;
+        EXPECT_FALSE(reward().Owed()) << c.name;
+    }
+    // A credited panel pays nothing at the next pause.
+    const double after = game().coins;
+    host.engine().ApplicationPause(true);
+    EXPECT_EQ(game().coins, after);
 }
 
 struct CollectCase {

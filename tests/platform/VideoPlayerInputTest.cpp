@@ -63,5 +63,23 @@ TEST_F(VideoPlayerInputTest, EscapeClosesAWatchedVideoWithItsReward) {
     EXPECT_EQ(heard, (std::vector<std::string>{"Rewarded", "Closed"}));
 }
 
+// The host's call before a pause or a quit: the reward of a video that has just ended arrives at
+// once, not frames later, and a video still playing has earned nothing to deliver.
+TEST_F(VideoPlayerInputTest, PendingEventsAreDeliveredAtOnceWithoutFrames) {
+    player.ShowRewardedVideo();
+    player.Advance(VideoPlayer::Settings{}.clipSeconds - 1.0f);
+    player.DeliverPending();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(player.HasPendingEvents());
+
+    player.Advance(1.1f);
+    ASSERT_TRUE(player.ended());
+    player.DeliverPending();
+    EXPECT_EQ(heard, (std::vector<std::string>{"Rewarded"}));
+    EXPECT_TRUE(player.showing()) << "the video stays up until the player closes it";
+    PumpAll();
+    EXPECT_EQ(heard, (std::vector<std::string>{"Rewarded"})) << "delivered once";
+}
+
 }  // namespace
 }  // namespace quillow

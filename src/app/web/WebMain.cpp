@@ -72,6 +72,15 @@ EMSCRIPTEN_KEEPALIVE void quillow_test_show_video() {
     }
 }
 
+// For tools that look at the page: 0 when no video shows, 1 while one plays, 2 once it has earned
+// its reward and waits for its close control.
+EMSCRIPTEN_KEEPALIVE int quillow_test_video() {
+    if (!gHost || !gHost->videos().showing()) {
+        return 0;
+    }
+    return gHost->videos().ended() ? 2 : 1;
+}
+
 // "x y w h" in backing pixels, or "" when the object is not shown.
 EMSCRIPTEN_KEEPALIVE const char* quillow_find(const char* name) {
     gAnswer.clear();

@@ -429,6 +429,10 @@ void DesktopHost::SetPaused(bool paused) {
     }
     paused_ = paused;
     audio_->SetDevicePaused(paused || muted_);
+    if (paused) {
+        // A reward the video has earned is paid before the game saves for the pause.
+        videos_->DeliverPending();
+    }
     engine_->ApplicationPause(paused);
 }
 
@@ -438,6 +442,8 @@ void DesktopHost::Quit() {
     }
     quitDelivered_ = true;
     quitting_ = true;
+    // A reward the video has earned is paid before the game saves for the quit.
+    videos_->DeliverPending();
     engine_->ApplicationQuit();
 }
 

@@ -162,6 +162,10 @@ void WebHost::SetPaused(bool paused) {
     }
     paused_ = paused;
     services_->SetPaused(paused);
+    if (paused) {
+        // A reward the video has earned is paid before the game saves for the pause.
+        videos_->DeliverPending();
+    }
     engine_->ApplicationPause(paused);
 }
 
@@ -174,6 +178,8 @@ void WebHost::Quit() {
         return;
     }
     quitDelivered_ = true;
+    // A reward the video has earned is paid before the game saves for the quit.
+    videos_->DeliverPending();
     engine_->ApplicationQuit();
 }
 

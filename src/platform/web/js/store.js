@@ -75,7 +75,7 @@ mergeInto(LibraryManager.library, {
             entry.error = error ? (error.name || 'Error') + '\n' + (error.message || String(error))
                                 : 'AbortError\nthe transaction was aborted';
         };
-        storage.withDb().then(function (db) {
+        storage.useDb(function (db) {
             var tx = db.transaction('prefs', 'readwrite', {durability: 'relaxed'});
             var prefs = tx.objectStore('prefs');
             tx.oncomplete = function () {
@@ -105,7 +105,7 @@ mergeInto(LibraryManager.library, {
                 tx.abort();
                 fail(error);
             }
-        }).catch(fail);
+        }, fail);
         return ticket;
     },
     // 0: still running; 1: written; 2: failed (quillow_store_copy_text(2, ticket, ...) says why,

@@ -130,6 +130,22 @@
         return storage.opening;
     };
 
+    // Calls use(db) at once when the database is open, so that a transaction it starts belongs
+    // to the current task: a page that is being closed or reloaded may never run a promise
+    // callback. Otherwise it waits for the database to open again. An error thrown by use, or
+    // a database that cannot be opened, goes to fail.
+    storage.useDb = function (use, fail) {
+        if (storage.db) {
+            try {
+                use(storage.db);
+            } catch (error) {
+                fail(error);
+            }
+            return;
+        }
+        storage.withDb().then(use).catch(fail);
+    };
+
     function takeLock() {
         return new Promise(function (resolve) {
             if (typeof navigator === 'undefined' || !navigator.locks || !navigator.locks.request) {
@@ -330,22 +346,34 @@
                                              describe(error).replace('\n', ': '));
             }
         };
-        storage.withDb().then(function (db) {
+        storage.useDb(function (db) {
             var tx = db.transaction(FILES, 'readwrite', {durability: 'relaxed'});
             var files = tx.objectStore(FILES);
-            puts.forEach(function (put) {
-                files.put({data: put.data, mtime: put.mtime}, put.rel);
-            });
-            removals.forEach(function (rel) {
-                files.delete(rel);
-            });
             tx.oncomplete = function () {
                 done(true);
             };
             tx.onabort = function () {
                 done(false, tx.error);
             };
-        }).catch(function (error) {
+            try {
+                puts.forEach(function (put) {
+                    files.put({data: put.data, mtime: put.mtime}, put.rel);
+                });
+                removals.forEach(function (rel) {
+                    files.delete(rel);
+                });
+                // Committed now rather than once the requests are answered: a page that is
+                // closing never hears those answers, and the browser drops a transaction it
+                // was not told to commit.
+                if (typeof tx.commit === 'function') {
+                    tx.commit();
+                }
+            } catch (error) {
+                tx.onabort = null;
+                tx.abort();
+                done(false, error);
+            }
+        }, function (error) {
             done(false, error);
         });
     };
