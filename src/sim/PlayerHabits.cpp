@@ -36,6 +36,8 @@ constexpr const char* kBoosters[] = {"BoosterProfit", "BoosterSpeed", "BoosterGr
 constexpr double kLookAgainSeconds = 0.25;
 // How long a player leaves the world chooser alone after looking in vain.
 constexpr double kWorldLookSeconds = 60.0;
+// More purchases than this in one look would be a control that no longer takes the coins.
+constexpr int kMostPurchasesInALook = 30;
 }  // namespace
 
 bool PlayerHabits::TapShown(const PlayerView& view, PlayerHands& hands, const std::string& name) {
@@ -119,7 +121,35 @@ bool PlayerHabits::MoveToOpenWorld(const PlayerView& view, PlayerHands& hands) {
         return false;
     }
     lastWorldLook_ = view.time();
-    if (!TapShown(view, hands, "ButtonWorlds")) {
+    return EnterNextWorld(view, hands);
+}
+
+bool PlayerHabits::MoveToNewestWorld(const PlayerView& view, PlayerHands& hands) {
+    bool moved = false;
+    // Each world opens on a level of the one before it, so there are at most two moves.
+    for (int i = 0; i < 4 && !hands.finished(); ++i) {
+        AnswerPanels(view, hands);
+        if (view.NextOpenWorld() < 0 || view.AnyPanelOpen() || !EnterNextWorld(view, hands)) {
+            break;
+        }
+        moved = true;
+    }
+    lastWorldLook_ = view.time();
+    return moved;
+}
+
+bool PlayerHabits::TopUpOfflineBoost(const PlayerView& view, PlayerHands& hands) {
+    if (!options_.videos || view.AnyPanelOpen() || !TapShown(view, hands, "ButtonTimeBoost")) {
+        return false;
+    }
+    const bool watched = WatchVideo(view, hands, "PanelTimeBoostOffline/Window/buttonBoost");
+    AnswerPanels(view, hands);
+    return watched;
+}
+
+bool PlayerHabits::EnterNextWorld(const PlayerView& view, PlayerHands& hands) {
+    const int next = view.NextOpenWorld();
+    if (next < 0 || !TapShown(view, hands, "ButtonWorlds")) {
         return false;
     }
     const std::string play = "PanelWorlds/Window/World" + std::to_string(next) + "/Play";
@@ -167,6 +197,22 @@ bool PlayerHabits::PickField(const PlayerView& view, PlayerHands& hands, int min
 
 bool PlayerHabits::Buy(const PlayerView& view, PlayerHands& hands, const std::string& key) {
     return TapShown(view, hands, key);
+}
+
+void PlayerHabits::BuyCheapest(const PlayerView& view, PlayerHands& hands) {
+    for (int i = 0; i < kMostPurchasesInALook && !hands.finished(); ++i) {
+        const PlayerView::Track* cheapest = nullptr;
+        const auto tracks = view.Tracks();
+        for (const PlayerView::Track& t : tracks) {
+            if (!t.maxed() && t.price <= view.Coins() &&
+                (cheapest == nullptr || t.price < cheapest->price)) {
+                cheapest = &t;
+            }
+        }
+        if (cheapest == nullptr || view.AnyPanelOpen() || !Buy(view, hands, cheapest->key)) {
+            break;
+        }
+    }
 }
 
 }  // namespace quillow

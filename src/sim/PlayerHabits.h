@@ -26,16 +26,25 @@ class PlayerHabits {
     bool TakeBooster(const PlayerView& view, PlayerHands& hands);
     // Goes to the next world through the chooser, once it has opened.
     bool MoveToOpenWorld(const PlayerView& view, PlayerHands& hands);
+    // Goes through the chooser world after world to the newest one open, as a player does on
+    // opening the game (which starts in the first world).
+    bool MoveToNewestWorld(const PlayerView& view, PlayerHands& hands);
+    // Watches the offline boost's video while it is offered, so the farm earns longer away
+    // (only when watching videos).
+    bool TopUpOfflineBoost(const PlayerView& view, PlayerHands& hands);
     // One swipe along every row that holds a crop of at least `minStage`, row after row.
     bool PickField(const PlayerView& view, PlayerHands& hands, int minStage);
     // Taps the track's upgrade control.
     bool Buy(const PlayerView& view, PlayerHands& hands, const std::string& key);
+    // Buys the cheapest upgrade it can afford, again and again while the coins last.
+    void BuyCheapest(const PlayerView& view, PlayerHands& hands);
 
     const Strategy::Options& options() const { return options_; }
 
   private:
     bool TapShown(const PlayerView& view, PlayerHands& hands, const std::string& name);
     bool WatchVideo(const PlayerView& view, PlayerHands& hands, const std::string& name);
+    bool EnterNextWorld(const PlayerView& view, PlayerHands& hands);
 
     Strategy::Options options_;
     double lastWorldLook_ = -1e9;

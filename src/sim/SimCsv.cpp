@@ -35,7 +35,9 @@ std::vector<std::string> Split(const std::string& line) {
 
 }  // namespace
 
-std::string SeriesHeader() {
+namespace {
+// The header before the cheapest price was recorded; such tables still read, for comparisons.
+std::string OldSeriesHeader() {
     std::string header =
         "second,world,balance,income_per_s,level,profit_lvl,worker_lvl,field_lvl,purchases,earned";
     for (CoinSource source : CoinLedger::kEarning) {
@@ -44,6 +46,11 @@ std::string SeriesHeader() {
     }
     header += ",spent";
     return header;
+}
+}  // namespace
+
+std::string SeriesHeader() {
+    return OldSeriesHeader() + ",cheapest";
 }
 
 void WriteSeries(std::ostream& out, const SimResult& result) {
@@ -55,7 +62,7 @@ void WriteSeries(std::ostream& out, const SimResult& result) {
         for (double s : r.sources) {
             out << ',' << Number(s);
         }
-        out << ',' << Number(r.spent) << '\n';
+        out << ',' << Number(r.spent) << ',' << Number(r.cheapest) << '\n';
     }
 }
 
@@ -77,11 +84,12 @@ SimResult ReadSeries(std::istream& in, const std::string& name) {
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
-    if (line != SeriesHeader()) {
+    const bool old = line == OldSeriesHeader();
+    if (line != SeriesHeader() && !old) {
         throw std::runtime_error(name + ":1: not a simulation table (its header should read \"" +
                                  SeriesHeader() + "\")");
     }
-    const size_t columns = Split(SeriesHeader()).size();
+    const size_t columns = Split(old ? OldSeriesHeader() : SeriesHeader()).size();
     while (std::getline(in, line)) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') {
@@ -125,6 +133,7 @@ SimResult ReadSeries(std::istream& in, const std::string& name) {
             r.sources[i] = v[10 + i];
         }
         r.spent = v[10 + r.sources.size()];
+        r.cheapest = old ? -1.0 : v[11 + r.sources.size()];
         if (!result.rows.empty() && r.second <= result.rows.back().second) {
             throw bad("the seconds must rise from line to line");
         }

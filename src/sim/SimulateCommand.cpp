@@ -8,9 +8,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/DecimalText.h"
 #include "app/GameBinding.h"
 #include "app/GameSession.h"
 #include "app/NumberOptions.h"
+#include "app/NumberText.h"
 #include "app/ScriptTool.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageText.h"
@@ -58,6 +60,38 @@ SimResult ReadTable(const std::string& file) {
     return table;
 }
 
+// "KxMm": K sessions a day of M minutes, K a whole number and M a decimal one, read as the
+// other number options are; nullopt with `why` set for anything else.
+std::optional<SimSessions> ParseSessions(const std::string& text, std::string* why) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || text.size() < x + 3 || text.back() != 'm') {
+        *why = Quoted(text) +
+               " is not of the form KxMm, K sessions a day of M minutes (for example 6x5m)";
+        return std::nullopt;
+    }
+    const std::string count = text.substr(0, x);
+    const std::string length = text.substr(x + 1, text.size() - x - 2);
+    SimSessions s;
+    const auto k = DecimalDigits<int>(count);
+    if (!k || *k < 1 || *k > 1440) {
+        *why = Quoted(count) + " sessions a day: not a whole number from 1 to 1440";
+        return std::nullopt;
+    }
+    const auto m = ParseDecimal(length);
+    if (!m) {
+        *why = WhyNotDecimal(length) + " (the minutes of a session)";
+        return std::nullopt;
+    }
+    if (!(*m >= 1.0 / 60.0) || *k * *m > 1440.0) {
+        *why = Quoted(length) + " minutes a session: at least a second, and " + std::to_string(*k) +
+               " of them must fit in a day (1440 minutes)";
+        return std::nullopt;
+    }
+    s.perDay = *k;
+    s.minutes = *m;
+    return s;
+}
+
 // A bar on standard error while it is a terminal; nothing otherwise.
 std::function<void(double)> ProgressBar(bool wanted, const std::string& label) {
     if (!wanted || isatty(STDERR_FILENO) == 0) {
@@ -87,15 +121,33 @@ SimulateCommand::SimulateCommand(CLI::App& app) {
         "simulate",
         "Play the game headless under a strategy and write what happened: a table a second, the "
         "events and an HTML report with charts");
-    command_->add_option("--minutes", minutes_, "Minutes of game time to play (default 60)")
-        ->transform(DecimalOption(0.01, 100000.0, "MINUTES"));
+    CLI::Option* minutes =
+        command_->add_option("--minutes", minutes_, "Minutes of game time to play (default 60)")
+            ->transform(DecimalOption(0.01, 100000.0, "MINUTES"));
+    CLI::Option* sessions =
+        command_
+            ->add_option("--sessions", sessions_,
+                         "Play in sessions instead, KxMm: K sessions a day of M minutes, evenly "
+                         "spread, the game closed in between (for example 6x5m)")
+            ->check(CLI::Validator(
+                [](std::string& text) {
+                    std::string why;
+                    return ParseSessions(text, &why) ? std::string() : why;
+                },
+                "KxMm"))
+            ->excludes(minutes);
+    command_->add_option("--days", days_, "Days of sessions to play (default 1)")
+        ->transform(WholeNumberOption(1, 3650, "DAYS"))
+        ->needs(sessions);
     command_->add_option("--fps", fps_, "Fixed frame rate (default 30)")
         ->transform(WholeNumberOption(1, 1000, "FPS"));
     command_
         ->add_option("--strategy", strategy_,
                      "How to play: idle (never touches), casual (looks in every 30 s, "
-                     "collects, claims, buys the cheapest upgrade) or greedy (swipes when half "
-                     "the field is ripe, buys the best return per coin); default greedy")
+                     "collects, claims, buys the cheapest upgrade), greedy (swipes when half "
+                     "the field is ripe, buys the best return per coin) or sweeper (looks every "
+                     "second, sweeps the field when a quarter of it has grown, buys the "
+                     "cheapest upgrade); default greedy")
         ->check(CLI::IsMember(StrategyNames()));
     command_
         ->add_option("--videos", videos_,
@@ -150,6 +202,11 @@ int SimulateCommand::Run(const GameBinding& game, std::ostream& out, std::ostrea
             options.play.videos = videos_ == "all";
             options.play.videoSeconds = videoSeconds_;
             options.minutes = minutes_;
+            if (!sessions_.empty()) {
+                std::string why;
+                options.sessions = *ParseSessions(sessions_, &why);
+                options.sessions.days = days_;
+            }
             options.fps = fps_;
             options.seed = seed_.value_or(1);
             if (start_) {

@@ -28,6 +28,8 @@ class SimulateCommand {
   private:
     CLI::App* command_ = nullptr;
     double minutes_ = 60.0;
+    std::string sessions_;
+    int days_ = 1;
     int fps_ = 30;
     std::string strategy_ = "greedy";
     std::string videos_ = "none";

@@ -2,9 +2,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -22,6 +25,7 @@
 #include "sim/CoinLedger.h"
 #include "sim/PlayerHands.h"
 #include "sim/PlayerView.h"
+#include "sim/SessionStrategy.h"
 
 namespace quillow {
 
@@ -77,6 +81,12 @@ class SaveCopy {
 
 std::string Label(const SimOptions& o) {
     std::string label = o.strategy + (o.play.videos ? ", all videos" : ", no videos");
+    if (o.sessions.on()) {
+        char text[96];
+        std::snprintf(text, sizeof text, ", %d sessions of %g min a day for %d days",
+                      o.sessions.perDay, o.sessions.minutes, o.sessions.days);
+        label += text;
+    }
     if (!o.dataDir.empty()) {
         label += ", from " + o.dataDir.filename().string();
     }
@@ -87,33 +97,45 @@ class Run {
   public:
     Run(const GameBinding& game, const SimOptions& o, Strategy& strategy)
         : options_(o),
-          strategy_(strategy),
+          habit_(strategy, o.play),
+          strategy_(o.sessions.on() ? static_cast<Strategy&>(habit_) : strategy),
           frameSeconds_(1.0 / o.fps),
-          totalFrames_(static_cast<int64_t>(std::llround(o.minutes * 60.0 * o.fps))),
+          totalFrames_(static_cast<int64_t>(std::llround(
+              (o.sessions.on() ? o.sessions.PlayMinutes() : o.minutes) * 60.0 * o.fps))),
+          sessionFrames_(o.sessions.on()
+                             ? static_cast<int64_t>(std::llround(o.sessions.minutes * 60.0 * o.fps))
+                             : totalFrames_),
+          sessionEnd_(std::min(sessionFrames_, totalFrames_)),
           copy_(o.dataDir),
           dump_(GameStateDump(game)),
-          session_(game, SessionOptions(o, copy_.path())),
-          view_(session_.engine(), ledger_),
-          hands_(session_.engine().input(), static_cast<float>(frameSeconds_),
-                 PlayerHands::Driver{[this] { return Frame(); }, [this] { CheckUntouched(); },
-                                     [this] { TakeFingerprint(); }}) {
-        // The hook stays on the engine to its end, so it only flips a flag it shares.
-        session_.engine().OnSceneUnloaded([replaced = sceneReplaced_] { *replaced = true; });
+          session_(game, SessionOptions(o, copy_.path())) {
+        Attach();
         result_.label = Label(o);
+        result_.sessions = o.sessions;
+        if (o.sessions.on()) {
+            Event("session", SessionName());
+        }
         Observe();
         Record(0);
     }
 
     SimResult Play() {
         double nextTurn = 0.0;
-        while (!hands_.finished()) {
-            if (view_.time() + 1e-9 >= nextTurn) {
-                nextTurn = view_.time() + strategy_.TurnSeconds();
+        for (;;) {
+            if (frame_ >= sessionEnd_) {
+                if (frame_ >= totalFrames_) {
+                    break;
+                }
+                NextSession();
+                nextTurn = view_->time();
+            }
+            if (view_->time() + 1e-9 >= nextTurn) {
+                nextTurn = view_->time() + strategy_.TurnSeconds();
                 TakeFingerprint();
-                strategy_.Play(view_, hands_);
+                strategy_.Play(*view_, *hands_);
                 CheckUntouched();
-            } else if (!Frame()) {
-                break;
+            } else {
+                Frame();
             }
         }
         result_.untagged = ledger_.Untagged();
@@ -126,23 +148,58 @@ class Run {
         GameSession::Options s;
         s.dataDir = dataDir;
         // A cold start needs no save afterwards: it stays in memory, with no disk write a frame.
-        s.memoryStore = dataDir.empty();
+        // Sessions close the game and open it again on its save, which must then be a folder.
+        s.memoryStore = dataDir.empty() && !o.sessions.on();
         s.seed = o.seed;
         s.start = o.start;
         s.frameSeconds = 1.0f / static_cast<float>(o.fps);
         return s;
     }
 
+    // A view and a pair of hands on the engine of the process now running.
+    void Attach() {
+        view_.emplace(session_.engine(), ledger_);
+        view_->SetTime(static_cast<double>(frame_) * frameSeconds_);
+        hands_.emplace(session_.engine().input(), static_cast<float>(frameSeconds_),
+                       PlayerHands::Driver{[this] { return Frame(); }, [this] { CheckUntouched(); },
+                                           [this] { TakeFingerprint(); }});
+        *sceneReplaced_ = false;
+        panelsOpen_.clear();
+        // The hook stays on the engine to its end, so it only flips a flag it shares.
+        session_.engine().OnSceneUnloaded([replaced = sceneReplaced_] { *replaced = true; });
+    }
+
+    int SessionIndex() const {
+        return static_cast<int>(frame_ / std::max<int64_t>(1, sessionFrames_));
+    }
+
+    std::string SessionName() const {
+        const int index = SessionIndex();
+        return "day " + std::to_string(index / options_.sessions.perDay + 1) + " session " +
+               std::to_string(index % options_.sessions.perDay + 1);
+    }
+
+    // The player closes the game and opens it again when the next session is due.
+    void NextSession() {
+        const double away = 86400.0 / options_.sessions.perDay - options_.sessions.minutes * 60.0;
+        session_.Restart(away);
+        Attach();
+        sessionEnd_ = std::min(totalFrames_, frame_ + sessionFrames_);
+        habit_.NewSession();
+        Event("session", SessionName());
+        Observe();
+    }
+
     bool Frame() {
-        if (frame_ >= totalFrames_) {
+        if (frame_ >= sessionEnd_) {
             return false;
         }
         session_.host().Frame();
         ++frame_;
-        view_.SetTime(static_cast<double>(frame_) * frameSeconds_);
+        view_->SetTime(static_cast<double>(frame_) * frameSeconds_);
         if (*sceneReplaced_) {
             *sceneReplaced_ = false;
-            view_.SceneReplaced();
+            view_->SceneReplaced();
             panelsOpen_.clear();
         }
         Observe();
@@ -152,7 +209,7 @@ class Run {
         if (options_.progress && frame_ % std::max<int64_t>(1, totalFrames_ / 100) == 0) {
             options_.progress(static_cast<double>(frame_) / static_cast<double>(totalFrames_));
         }
-        if (frame_ >= totalFrames_) {
+        if (frame_ >= sessionEnd_) {
             // The last frame: whatever the strategy does after it is checked against it.
             TakeFingerprint();
             return false;
@@ -161,24 +218,24 @@ class Run {
     }
 
     void Event(const std::string& kind, const std::string& detail) {
-        result_.events.push_back({view_.time(), kind, detail});
+        result_.events.push_back({view_->time(), kind, detail});
     }
 
     void Observe() {
-        const int world = view_.World();
+        const int world = view_->World();
         if (world != world_) {
             if (world_ >= 0) {
                 Event("world_enter", std::to_string(world));
             }
             world_ = world;
-            level_ = view_.Level();
+            level_ = view_->Level();
             trackLevels_.clear();
         }
-        const int level = view_.Level();
+        const int level = view_->Level();
         if (level != level_) {
             level_ = level;
             Event("levelup", std::to_string(level));
-            const int next = view_.NextOpenWorld();
+            const int next = view_->NextOpenWorld();
             if (next > opened_) {
                 opened_ = next;
                 Event("world_open", std::to_string(next));
@@ -186,7 +243,7 @@ class Run {
         }
         if (ledger_.purchases() != purchases_) {
             purchases_ = ledger_.purchases();
-            for (const PlayerView::Track& t : view_.Tracks()) {
+            for (const PlayerView::Track& t : view_->Tracks()) {
                 auto [it, fresh] = trackLevels_.try_emplace(t.key, t.level);
                 if (!fresh && it->second != t.level) {
                     Event("purchase", t.key + " " + std::to_string(t.level + 1));
@@ -194,7 +251,7 @@ class Run {
                 }
             }
         } else if (trackLevels_.empty()) {
-            for (const PlayerView::Track& t : view_.Tracks()) {
+            for (const PlayerView::Track& t : view_->Tracks()) {
                 trackLevels_[t.key] = t.level;
             }
         }
@@ -214,12 +271,15 @@ class Run {
     void Record(int second) {
         SimRow row;
         row.second = second;
-        row.world = view_.World();
-        row.balance = view_.Coins();
-        row.level = view_.Level();
-        const auto tracks = view_.Tracks();
+        row.world = view_->World();
+        row.balance = view_->Coins();
+        row.level = view_->Level();
+        const auto tracks = view_->Tracks();
         for (size_t i = 0; i < tracks.size() && i < row.tracks.size(); ++i) {
             row.tracks[i] = tracks[i].level + 1;
+            if (!tracks[i].maxed() && (row.cheapest == 0.0 || tracks[i].price < row.cheapest)) {
+                row.cheapest = tracks[i].price;
+            }
         }
         row.purchases = ledger_.purchases();
         for (size_t i = 0; i < CoinLedger::kEarning.size(); ++i) {
@@ -253,20 +313,24 @@ class Run {
         }
         if (Fingerprint() != fingerprint_) {
             throw std::logic_error("strategy \"" + options_.strategy + "\" changed the game at " +
-                                   std::to_string(view_.time()) + " s without going through input");
+                                   std::to_string(view_->time()) +
+                                   " s without going through input");
         }
     }
 
     const SimOptions& options_;
+    SessionStrategy habit_;
     Strategy& strategy_;
     double frameSeconds_;
     int64_t totalFrames_;
+    int64_t sessionFrames_;
+    int64_t sessionEnd_;
     CoinLedger ledger_;
     SaveCopy copy_;
     StateDump dump_;
     GameSession session_;
-    PlayerView view_;
-    PlayerHands hands_;
+    std::optional<PlayerView> view_;
+    std::optional<PlayerHands> hands_;
     SimResult result_;
     int64_t frame_ = 0;
     std::shared_ptr<bool> sceneReplaced_ = std::make_shared<bool>(false);
@@ -286,7 +350,23 @@ SimResult Simulate(const GameBinding& game, const SimOptions& options, Strategy&
     if (options.fps < 1 || options.fps > 1000) {
         throw std::invalid_argument("--fps must lie between 1 and 1000");
     }
-    if (!(options.minutes > 0.0) || options.minutes > 100000.0) {
+    const SimSessions& sessions = options.sessions;
+    if (sessions.perDay != 0) {
+        if (sessions.perDay < 1 || sessions.perDay > 1440) {
+            throw std::invalid_argument("--sessions: from 1 to 1440 sessions a day");
+        }
+        if (!(sessions.minutes >= 1.0 / 60.0) || sessions.perDay * sessions.minutes > 1440.0) {
+            throw std::invalid_argument(
+                "--sessions: each session is a second at least, and the day's sessions fit in a "
+                "day");
+        }
+        if (sessions.days < 1 || sessions.days > 3650) {
+            throw std::invalid_argument("--days must lie between 1 and 3650");
+        }
+        if (sessions.PlayMinutes() > 100000.0) {
+            throw std::invalid_argument("the sessions play more than 100000 minutes in all");
+        }
+    } else if (!(options.minutes > 0.0) || options.minutes > 100000.0) {
         throw std::invalid_argument("--minutes must be above 0 and at most 100000");
     }
     Run run(game, options, strategy);

@@ -3,6 +3,7 @@
 #include "sim/CasualStrategy.h"
 #include "sim/GreedyStrategy.h"
 #include "sim/IdleStrategy.h"
+#include "sim/SweeperStrategy.h"
 
 namespace quillow {
 
@@ -16,11 +17,14 @@ std::unique_ptr<Strategy> MakeStrategy(std::string_view name, const Strategy::Op
     if (name == "greedy") {
         return std::make_unique<GreedyStrategy>(options);
     }
+    if (name == "sweeper") {
+        return std::make_unique<SweeperStrategy>(options);
+    }
     return nullptr;
 }
 
 const std::vector<std::string>& StrategyNames() {
-    static const std::vector<std::string> names = {"idle", "casual", "greedy"};
+    static const std::vector<std::string> names = {"idle", "casual", "greedy", "sweeper"};
     return names;
 }
 
