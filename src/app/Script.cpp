@@ -145,7 +145,8 @@ class LineParser {
             c.names.push_back(tokens_[1].text);
             const auto& names = StrategyNames();
             if (std::find(names.begin(), names.end(), c.names[0]) == names.end()) {
-                Fail("unknown strategy " + Quoted(c.names[0]) + " (idle, casual or greedy)");
+                Fail("unknown strategy " + Quoted(c.names[0]) +
+                     " (idle, casual, greedy or sweeper)");
             }
             c.seconds = FrameSeconds(2);
             if (tokens_.size() == 4) {

@@ -8,6 +8,7 @@ void SessionStrategy::Play(const PlayerView& view, PlayerHands& hands) {
     if (opening_) {
         opening_ = false;
         habits_.AnswerPanels(view, hands);
+        // The boost's control opens at a level of the world played, so before the move.
         habits_.TopUpOfflineBoost(view, hands);
         habits_.MoveToNewestWorld(view, hands);
         habits_.AnswerPanels(view, hands);

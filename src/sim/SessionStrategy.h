@@ -7,7 +7,7 @@ namespace quillow {
 
 // A player who opens the game now and then for a short while: at the start of each session
 // takes what the game offers on opening (the offline earnings), tops up the offline boost when
-// watching videos, and goes to the newest open world; then plays as the strategy it wraps.
+// watching videos and goes to the newest open world; then plays as the strategy it wraps.
 class SessionStrategy : public Strategy {
   public:
     SessionStrategy(Strategy& inner, const Options& options) : inner_(inner), habits_(options) {}

@@ -64,7 +64,7 @@ SimResult ReadTable(const std::string& file) {
 // other number options are; nullopt with `why` set for anything else.
 std::optional<SimSessions> ParseSessions(const std::string& text, std::string* why) {
     const size_t x = text.find('x');
-    if (x == std::string::npos || text.size() < x + 3 || text.back() != 'm') {
+    if (x == 0 || x == std::string::npos || text.size() < x + 3 || text.back() != 'm') {
         *why = Quoted(text) +
                " is not of the form KxMm, K sessions a day of M minutes (for example 6x5m)";
         return std::nullopt;

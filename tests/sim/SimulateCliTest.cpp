@@ -35,7 +35,7 @@ TEST(SimulateCliTest, WritesTheTablesAndAReportThatCarriesItsChartingLibrary) {
     const std::string csv = ReadWhole(dir / "a.csv");
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
               "second,world,balance,income_per_s,level,profit_lvl,worker_lvl,field_lvl,purchases,"
-              "earned,crops,workers,visitors,banker,bonuses,videos,offline,spent");
+              "earned,crops,workers,visitors,banker,bonuses,videos,offline,spent,cheapest");
     // A header and one row a second, from second 0 to 60.
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 62);
     EXPECT_EQ(ReadWhole(dir / "a-events.csv").substr(0, 16), "time,kind,detail");
@@ -76,6 +76,21 @@ TEST(SimulateCliTest, UsageErrorsAndUnreadableTablesExitWithTwo) {
           "--report", (dir / "r.html").string()},
          (dir / "bad.csv").string() + ":1: not a simulation table"},
         {{"simulate", "--data-dir", (dir / "none").string(), "--minutes", "1"}, "is not a folder"},
+        {{"simulate", "--sessions", "6x5"}, "\"6x5\" is not of the form KxMm"},
+        {{"simulate", "--sessions", "x5m"}, "\"x5m\" is not of the form KxMm"},
+        {{"simulate", "--sessions", "6*5m"}, "is not of the form KxMm"},
+        {{"simulate", "--sessions", "0x5m"}, "\"0\" sessions a day: not a whole number from 1"},
+        {{"simulate", "--sessions", "-6x5m"}, "\"-6\" sessions a day"},
+        {{"simulate", "--sessions", "0x6x5m"}, "\"0\" sessions a day"},
+        {{"simulate", "--sessions", "6x0x5m"}, "\"0x5\" is not a number"},
+        {{"simulate", "--sessions", "6xnanm"}, "\"nan\" is not a number"},
+        {{"simulate", "--sessions", "6x0m"}, "\"0\" minutes a session: at least a second"},
+        {{"simulate", "--sessions", "2x721m"}, "2 of them must fit in a day"},
+        {{"simulate", "--sessions", "6x5m", "--days", "0"}, "\"0\" is not a whole number from 1"},
+        {{"simulate", "--sessions", "6x5m", "--days", "2.5"}, "\"2.5\" is not a whole number"},
+        {{"simulate", "--sessions", "6x5m", "--days", "0x10"}, "\"0x10\" is not a whole number"},
+        {{"simulate", "--days", "3"}, "--days requires --sessions"},
+        {{"simulate", "--sessions", "6x5m", "--minutes", "10"}, "excludes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -155,7 +170,8 @@ TEST(SimulateCliTest, PlayNamesAKnownStrategyAndHowItTreatsVideos) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"play lazy 10", "<stdin>:1: error: unknown strategy \"lazy\" (idle, casual or greedy)"},
+        {"play lazy 10",
+         "<stdin>:1: error: unknown strategy \"lazy\" (idle, casual, greedy or sweeper)"},
         {"play greedy", "<stdin>:1: error: play takes 2 or 3 values: play STRATEGY S [none|all]"},
         {"play greedy 10 some", "<stdin>:1: error: \"some\" is not none or all"},
         {"play greedy soon", "<stdin>:1: error: \"soon\" is not a number"},

@@ -168,6 +168,74 @@ TEST(SimulatorTest, ARunFromASaveFolderClaimsTheOfflineEarningsAndLeavesTheSaveA
     std::filesystem::remove_all(dir);
 }
 
+// Three sessions of a minute on a save where Winter is open: each one is a new process that
+// opens in Spring, so the player is offered the offline earnings and takes them after the video,
+// tops up the offline boost, then goes to Winter; all of it through input.
+TEST(SimulatorTest, SessionsCloseTheGameInBetweenAndPlayTheNewestOpenWorld) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("quillow-sim-sessions-" +
+                      std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(dir);
+    const GameBinding game = Game();
+    SimOptions o = Short("casual", true, 1.0, 5);
+    {
+        GameSession::Options s;
+        s.dataDir = dir;
+        s.start = o.start;
+        s.frameSeconds = 0.1f;
+        GameSession session(game, s);
+        session.host().RunSeconds(70.0);
+        ASSERT_GT(GameManager::In->offlineEarningsOneSecond, 0.0);
+        game.setLevel(session.engine(), 10);
+        session.host().RunSeconds(1.0);
+    }
+    o.dataDir = dir;
+    o.start = o.start.AddSeconds(600.0);
+    o.sessions = {3, 1.0, 1};
+    o.play.videoSeconds = 5.0;
+    o.checkHands = true;
+    const SimResult r = Simulate(game, o);
+    ASSERT_EQ(r.rows.size(), 181u);
+    EXPECT_EQ(r.untagged, 0.0);
+    std::vector<double> starts, offers, taken, boosts, winter;
+    for (const SimEvent& e : r.events) {
+        if (e.kind == "session") {
+            starts.push_back(e.time);
+        } else if (e.kind == "panel" && e.detail == "PanelOfflineEarnings") {
+            offers.push_back(e.time);
+        } else if (e.kind == "panel" && e.detail == "PanelReward") {
+            taken.push_back(e.time);
+        } else if (e.kind == "panel" && e.detail == "PanelTimeBoostOffline") {
+            boosts.push_back(e.time);
+        } else if (e.kind == "world_enter" && e.detail == "1") {
+            winter.push_back(e.time);
+        }
+    }
+    EXPECT_EQ(starts, (std::vector<double>{0.0, 60.0, 120.0}));
+    // Offered as each process opens, the first one included (the save was left ten minutes ago).
+    ASSERT_EQ(offers.size(), 3u);
+    ASSERT_EQ(taken.size(), 3u);
+    ASSERT_EQ(boosts.size(), 3u);
+    ASSERT_EQ(winter.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(offers[i] - starts[i], 1.0);
+        // Taken after the video: the coins fly to the balance.
+        EXPECT_GT(taken[i], offers[i]);
+        EXPECT_LT(taken[i] - offers[i], 8.0);
+        EXPECT_GT(boosts[i], taken[i]);
+        EXPECT_GT(winter[i], boosts[i]);
+        EXPECT_LT(winter[i] - starts[i], 20.0);
+        // And the session ends in Winter.
+        EXPECT_EQ(r.rows[static_cast<size_t>(starts[i]) + 59].world, 1);
+    }
+    // What the farm earned away the first time, paid five times over for the video (later
+    // sessions start from Winter's fresh farm, which earns nothing away yet).
+    EXPECT_GT(r.rows[10].sources[5], 0.0);
+    EXPECT_EQ(r.rows[0].sources[5], 0.0);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SimulatorTest, TablesReadBackAsWrittenAndBadOnesAreNamedByLine) {
     const SimResult r = Simulate(Game(), Short("casual", false, 1.0, 5));
     std::istringstream in(Series(r));
@@ -175,23 +243,29 @@ TEST(SimulatorTest, TablesReadBackAsWrittenAndBadOnesAreNamedByLine) {
     EXPECT_EQ(Series(back), Series(r));
 
     const std::string header = SeriesHeader() + "\n";
-    const std::string row = "0,0,0,0,1,1,1,1,0,0,0,0,0,0,0,0,0,0\n";
+    const std::string row = "0,0,0,0,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0\n";
     struct Case {
         std::string text;
         std::string message;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"", "a.csv: empty; a simulation table starts with its header"},
         {"time,coins\n1,2\n", "a.csv:1: not a simulation table"},
         {header, "a.csv: the table has no rows"},
-        {header + "0,0,0\n", "a.csv:2: 3 fields where the header has 18"},
-        {header + row + "1,0,x,0,1,1,1,1,0,0,0,0,0,0,0,0,0,0\n", "a.csv:3: \"x\" is not a number"},
-        {header + row + "1,0,0,0,1.5,1,1,1,0,0,0,0,0,0,0,0,0,0\n",
+        {header + "0,0,0\n", "a.csv:2: 3 fields where the header has 19"},
+        {header + row + "1,0,x,0,1,1,1,1,0,0,0,0,0,0,0,0,0,0,0\n",
+         "a.csv:3: \"x\" is not a number"},
+        {header + row + "1,0,0,0,1.5,1,1,1,0,0,0,0,0,0,0,0,0,0,0\n",
          "a.csv:3: \"1.5\" is not a whole number from 0 to 10^9"},
-        {header + row + "1,0,0,0,1e300,1,1,1,0,0,0,0,0,0,0,0,0,0\n",
+        {header + row + "1,0,0,0,1e300,1,1,1,0,0,0,0,0,0,0,0,0,0,0\n",
          "a.csv:3: \"1e300\" is not a whole number from 0 to 10^9"},
         {header + row + row, "a.csv:3: the seconds must rise from line to line"},
     };
+    // A table written before the cheapest price was recorded still reads, the price unknown.
+    const std::string before = SeriesHeader().substr(0, SeriesHeader().rfind(','));
+    std::istringstream old(before + "\n0,0,0,0,1,1,1,1,0,0,0,0,0,0,0,0,0,0\n");
+    EXPECT_EQ(ReadSeries(old, "old.csv").rows.at(0).cheapest, -1.0);
+    cases.push_back({before + "\n" + row, "a.csv:2: 19 fields where the header has 18"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::istringstream bad(c.text);
@@ -211,6 +285,13 @@ TEST(SimulatorTest, BadOptionsAreRefused) {
     SimOptions o = Short("greedy", false, 1.0, 10);
     o.dataDir = "/no/such/save/folder";
     EXPECT_THROW(Simulate(Game(), o), std::invalid_argument);
+    const std::vector<SimSessions> badSessions = {
+        {-1, 5.0, 1}, {6, 0.0, 1}, {2, 721.0, 1}, {6, 5.0, 0}, {1440, 1.0, 3650}};
+    for (const SimSessions& s : badSessions) {
+        SimOptions bad = Short("greedy", false, 1.0, 10);
+        bad.sessions = s;
+        EXPECT_THROW(Simulate(Game(), bad), std::invalid_argument) << s.perDay << "x" << s.minutes;
+    }
 }
 
 }  // namespace
