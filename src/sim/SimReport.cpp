@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -69,6 +70,81 @@ std::string Clock(const std::optional<double>& seconds) {
     return text;
 }
 
+// The worlds as the chooser names them.
+constexpr const char* kWorldNames[] = {"Meadow", "Winter", "Autumn"};
+
+double RunSeconds(const SimResult& run) {
+    return run.rows.empty() ? 0.0 : run.rows.back().second;
+}
+
+// "45 min", "3 h", "2 h 30 min": a run's length as its title gives it.
+std::string Length(double seconds) {
+    const long minutes = std::lround(seconds / 60.0);
+    char text[48];
+    if (minutes < 60) {
+        std::snprintf(text, sizeof text, "%ld min", minutes);
+    } else if (minutes % 60 == 0) {
+        std::snprintf(text, sizeof text, "%ld h", minutes / 60);
+    } else {
+        std::snprintf(text, sizeof text, "%ld h %ld min", minutes / 60, minutes % 60);
+    }
+    return text;
+}
+
+// The run's length, or the sessions it played.
+std::string RunLength(const SimResult& run) {
+    if (run.sessions.on()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%d days of %d sessions of %g min (%s of play)",
+                      run.sessions.days, run.sessions.perDay, run.sessions.minutes,
+                      Length(RunSeconds(run)).c_str());
+        return text;
+    }
+    return Length(RunSeconds(run));
+}
+
+// When the run first stood in `world` or beyond, counting a world's opening level.
+std::optional<double> WorldOpens(const SimResult& run, int world) {
+    const int level = 10 * world;
+    for (const SimRow& r : run.rows) {
+        if (r.world >= world || (r.world == world - 1 && r.level >= level)) {
+            return r.second;
+        }
+    }
+    return std::nullopt;
+}
+
+// A time of play; in a sessions run, also the session's day.
+std::string When(const SimResult& run, const std::optional<double>& seconds) {
+    if (!seconds || !run.sessions.on()) {
+        return Clock(seconds);
+    }
+    const double session = run.sessions.minutes * 60.0;
+    const int index = static_cast<int>(*seconds / session);
+    char text[64];
+    std::snprintf(text, sizeof text, "day %d (%s of play)", index / run.sessions.perDay + 1,
+                  Clock(seconds).c_str());
+    return text;
+}
+
+// The longest stretch within [from, to) with nothing left to buy affordable, in seconds;
+// negative when the table does not say.
+double LongestWait(const SimResult& run, double from, double to) {
+    double longest = 0.0;
+    double streak = 0.0;
+    for (const SimRow& r : run.rows) {
+        if (r.second < from || r.second >= to) {
+            continue;
+        }
+        if (r.cheapest < 0.0) {
+            return -1.0;
+        }
+        streak = r.Waiting() ? streak + 1.0 : 0.0;
+        longest = std::max(longest, streak);
+    }
+    return longest;
+}
+
 std::string Seconds(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f s", s);
@@ -77,6 +153,58 @@ std::string Seconds(double s) {
 
 std::string Mark(bool ok) {
     return ok ? "<td class=ok>" : "<td class=miss>";
+}
+
+std::string Wait(double s) {
+    return s < 0.0 ? std::string("unknown") : Seconds(s);
+}
+
+// Hour by hour of play: what a player was doing and waiting for, so the later hours show too.
+void HourTable(std::ostream& out, const std::vector<SimResult>& runs) {
+    out << "<h2>Hour by hour</h2>\n<table class=hours><tr><th>run</th><th>hour of play</th>"
+           "<th>world, level at its end</th><th>purchases</th><th>median gap</th>"
+           "<th>longest gap between purchases</th><th>longest wait with nothing "
+           "affordable</th><th>coins earned</th></tr>\n";
+    for (const SimResult& run : runs) {
+        const double end = RunSeconds(run);
+        const std::vector<double> times = PurchaseTimes(run);
+        for (int hour = 0; hour * 3600.0 < end; ++hour) {
+            const double from = hour * 3600.0;
+            const double to = std::min(end + 1.0, from + 3600.0);
+            std::vector<double> in;
+            for (double t : times) {
+                if (t >= from && t < to) {
+                    in.push_back(t);
+                }
+            }
+            std::vector<double> gaps;
+            double last = from;
+            for (double t : in) {
+                gaps.push_back(t - last);
+                last = t;
+            }
+            gaps.push_back(std::min(to, end) - last);
+            const double longest = *std::max_element(gaps.begin(), gaps.end());
+            std::sort(gaps.begin(), gaps.end());
+            const size_t n = gaps.size();
+            const double median = n % 2 == 1 ? gaps[n / 2] : (gaps[n / 2 - 1] + gaps[n / 2]) / 2.0;
+            const auto at = [&](double second) {
+                const auto it =
+                    std::lower_bound(run.rows.begin(), run.rows.end(), second,
+                                     [](const SimRow& r, double s) { return r.second < s; });
+                return it == run.rows.end() ? run.rows.back() : *it;
+            };
+            const SimRow& close = at(std::min(to, end));
+            const SimRow& open = at(from);
+            const int world = std::clamp(close.world, 0, 2);
+            out << "<tr><td>" << Html(run.label) << "</td><td>" << hour + 1 << "</td><td>"
+                << kWorldNames[world] << " " << close.level << "</td><td>" << in.size()
+                << "</td><td>" << Seconds(median) << "</td><td>" << Seconds(longest) << "</td><td>"
+                << Wait(LongestWait(run, from, to)) << "</td><td>"
+                << static_cast<long long>(close.earned - open.earned) << "</td></tr>\n";
+        }
+    }
+    out << "</table>\n";
 }
 
 Json RunData(const SimResult& run) {
@@ -117,24 +245,36 @@ Json RunData(const SimResult& run) {
 }
 
 void PaceTable(std::ostream& out, const std::vector<SimResult>& runs) {
-    out << "<h2>First hour</h2>\n<table><tr><th>run</th><th>level 3 (rating prompt)<br><small>"
+    double longestRun = 0.0;
+    for (const SimResult& run : runs) {
+        longestRun = std::max(longestRun, RunSeconds(run));
+    }
+    // The gap targets are the first hour's; over a longer run the gaps are only shown.
+    const bool firstHour = longestRun <= 3600.0;
+    out << "<h2>The whole run: " << Length(longestRun)
+        << "</h2>\n<table><tr><th>run</th><th>level 3 (rating prompt)<br><small>"
            "at 3:00 or later</small></th><th>Winter opens<br><small>25:00 to 60:00</small></th>"
-           "<th>longest gap between purchases<br><small>4 min at most</small></th>"
-           "<th>median gap<br><small>90 s at most</small></th><th>purchases</th>"
+           "<th>Autumn opens</th><th>longest gap between purchases"
+        << (firstHour ? "<br><small>4 min at most</small>" : "") << "</th><th>median gap"
+        << (firstHour ? "<br><small>90 s at most</small>" : "")
+        << "</th><th>longest wait with nothing affordable</th><th>purchases</th>"
            "<th>coins earned</th></tr>\n";
     for (const SimResult& run : runs) {
-        const SimPace pace = MeasurePace(run);
+        const SimPace pace = MeasurePace(run, RunSeconds(run));
         // The window for Winter is the one for players who watch no video.
         const bool watches = run.label.find("all videos") != std::string::npos;
         const double earned = run.rows.empty() ? 0.0 : run.rows.back().earned;
         out << "<tr><td>" << Html(run.label) << "</td>" << Mark(pace.Level3Ok())
             << Clock(pace.level3) << "</td>"
-            << (watches ? std::string("<td>") : Mark(pace.WinterOk())) << Clock(pace.winter)
-            << "</td>" << Mark(pace.longestGap <= SimPace::kLongestGapAtMost)
+            << (watches || run.sessions.on() ? std::string("<td>") : Mark(pace.WinterOk()))
+            << When(run, pace.winter) << "</td><td>" << When(run, WorldOpens(run, 2)) << "</td>"
+            << (firstHour ? Mark(pace.longestGap <= SimPace::kLongestGapAtMost)
+                          : std::string("<td>"))
             << Seconds(pace.longestGap) << "</td>"
-            << Mark(pace.medianGap <= SimPace::kMedianGapAtMost) << Seconds(pace.medianGap)
-            << "</td><td>" << pace.purchases << "</td><td>" << static_cast<long long>(earned)
-            << "</td></tr>\n";
+            << (firstHour ? Mark(pace.medianGap <= SimPace::kMedianGapAtMost) : std::string("<td>"))
+            << Seconds(pace.medianGap) << "</td><td>"
+            << Wait(LongestWait(run, 0.0, RunSeconds(run) + 1.0)) << "</td><td>" << pace.purchases
+            << "</td><td>" << static_cast<long long>(earned) << "</td></tr>\n";
     }
     out << "</table>\n";
     // Winter with and without videos, for each strategy played both ways.
@@ -173,7 +313,8 @@ void PaceTable(std::ostream& out, const std::vector<SimResult>& runs) {
     }
     bool stalled = false;
     for (const SimResult& run : runs) {
-        stalled = stalled || MeasurePace(run).longestGap > SimPace::kLongestGapAtMost;
+        stalled =
+            stalled || (firstHour && MeasurePace(run).longestGap > SimPace::kLongestGapAtMost);
     }
     if (stalled) {
         out << "<p class=why><b>Why a wait between purchases passes four minutes:</b> each PROFIT "
@@ -189,6 +330,7 @@ void PaceTable(std::ostream& out, const std::vector<SimResult>& runs) {
                "minutes; they "
                "grow with the profit level too, so they cannot outgrow the prices.</p>\n";
     }
+    HourTable(out, runs);
     out << "<h2>Coins by source</h2>\n<table><tr><th>run</th>";
     for (CoinSource source : CoinLedger::kEarning) {
         out << "<th>" << CoinLedger::Name(source) << "</th>";
@@ -222,60 +364,100 @@ p.why { max-width: 900px; font-size: 13px; line-height: 1.45; }
 // Builds every chart from RUNS with uPlot; each run keeps its colour in every chart.
 constexpr std::string_view kCharts = R"js(
 const COLORS = ["#2f7ed8", "#e4572e", "#4caf50", "#9c27b0", "#ff9800", "#00897b", "#795548"];
+const WORLDS = ["Meadow", "Winter", "Autumn"];
 const WIDTH = 1000, HEIGHT = 300;
 const root = document.getElementById("charts");
+// Every chart drawn, for a look from the browser's console (and the report's tests).
+const CHARTS = [];
 function positive(values) { return values.map(v => (v > 0 ? v : null)); }
 function longest(key) { return RUNS.reduce((a, r) => (r[key].length > a.length ? r[key] : a), []); }
 function padded(values, n) { const out = values.slice(); while (out.length < n) out.push(null); return out; }
-function place(title) {
+// Runs past three hours are read in hours.
+const HOURS = longest("minutes").some(m => m > 180);
+const X_LABEL = HOURS ? "hours of play" : "minutes of play";
+function time(minutes) { return HOURS ? minutes.map(m => m / 60) : minutes; }
+// 1,500 / 25K / 3.2M / 41B: short enough for the axis at any size of number.
+function compact(v) {
+  if (v == null) return "";
+  const a = Math.abs(v);
+  for (const [n, s, from] of [[1e12, "T", 1e12], [1e9, "B", 1e9], [1e6, "M", 1e6], [1e3, "K", 1e4]]) {
+    if (a >= from) return +(v / n).toPrecision(3) + s;
+  }
+  return String(+v.toPrecision(4));
+}
+// Wide enough for the widest of the axis's values, so none is cut at the page's edge.
+function valueAxis(label) {
+  return { label, values: (u, splits) => splits.map(compact),
+           size(u, values, i, cycle) {
+             const axis = u.axes[i];
+             if (cycle > 1) return axis._size;
+             u.ctx.font = axis.font[0];
+             const widest = (values || []).reduce((w, v) => Math.max(w, u.ctx.measureText(v).width), 0);
+             return Math.ceil(axis.ticks.size + axis.gap + widest / devicePixelRatio + 8);
+           } };
+}
+function place() {
   const box = document.createElement("div");
   box.className = "chart";
   root.appendChild(box);
   return box;
 }
-function lineChart(title, key, yLabel, log, step) {
-  const x = longest("minutes");
+function draw(title, series, data, yLabel, log) {
+  CHARTS.push(new uPlot({ title, width: WIDTH, height: HEIGHT,
+              scales: { x: { time: false }, y: log ? { distr: 3 } : {} },
+              axes: [{ label: X_LABEL }, valueAxis(yLabel)], series }, data, place()));
+}
+function lineChart(title, key, yLabel, log) {
+  const x = time(longest("minutes"));
   const data = [x];
-  const series = [{ label: "minutes" }];
+  const series = [{ label: X_LABEL }];
   RUNS.forEach((run, i) => {
     const values = padded(run[key], x.length);
     data.push(log ? positive(values) : values);
-    series.push({ label: run.label, stroke: COLORS[i % COLORS.length], width: 2,
-                  paths: step ? uPlot.paths.stepped({ align: 1 }) : undefined });
+    series.push({ label: run.label, stroke: COLORS[i % COLORS.length], width: 2 });
   });
-  new uPlot({ title, width: WIDTH, height: HEIGHT,
-              scales: { x: { time: false }, y: log ? { distr: 3 } : {} },
-              axes: [{ label: "minutes" }, { label: yLabel }], series }, data, place(title));
+  draw(title, series, data, yLabel, log);
+}
+// The level while the player stood in one world; a world no run reached has no chart.
+function levelChart(world) {
+  const x = time(longest("minutes"));
+  const data = [x];
+  const series = [{ label: X_LABEL }];
+  let reached = false;
+  RUNS.forEach((run, i) => {
+    const values = padded(run.level.map((l, k) => (run.world[k] === world ? l : null)), x.length);
+    reached = reached || values.some(v => v !== null);
+    data.push(values);
+    series.push({ label: run.label, stroke: COLORS[i % COLORS.length], width: 2,
+                  paths: uPlot.paths.stepped({ align: 1 }) });
+  });
+  if (reached) draw("Level in " + WORLDS[world], series, data, "level", false);
 }
 function gapChart() {
   const points = [];
   RUNS.forEach((run, i) => run.purchases.forEach((t, k) => points.push([t, i, run.gaps[k]])));
   points.sort((a, b) => a[0] - b[0]);
-  const data = [points.map(p => p[0])];
-  const series = [{ label: "minutes" }];
+  const data = [time(points.map(p => p[0]))];
+  const series = [{ label: X_LABEL }];
   RUNS.forEach((run, i) => {
     data.push(points.map(p => (p[1] === i ? p[2] : null)));
     series.push({ label: run.label, stroke: COLORS[i % COLORS.length], paths: () => null,
                   points: { show: true, size: 6, fill: COLORS[i % COLORS.length] } });
   });
-  new uPlot({ title: "Seconds since the previous purchase", width: WIDTH, height: HEIGHT,
-              scales: { x: { time: false } }, axes: [{ label: "minutes" }, { label: "seconds" }],
-              series }, data, place());
+  draw("Seconds since the previous purchase", series, data, "seconds", false);
 }
 function sourceChart(run) {
-  const data = [run.minutes];
-  const series = [{ label: "minutes" }];
+  const data = [time(run.minutes)];
+  const series = [{ label: X_LABEL }];
   run.sources.forEach((source, i) => {
     data.push(positive(source.values));
     series.push({ label: source.name, stroke: COLORS[i % COLORS.length], width: 2 });
   });
-  new uPlot({ title: "Coins earned by source: " + run.label, width: WIDTH, height: HEIGHT,
-              scales: { x: { time: false }, y: { distr: 3 } },
-              axes: [{ label: "minutes" }, { label: "coins (so far)" }], series }, data, place());
+  draw("Coins earned by source: " + run.label, series, data, "coins so far", true);
 }
-lineChart("Balance", "balance", "coins", true, false);
-lineChart("Income a second (last 10 s)", "income", "coins a second", true, false);
-lineChart("Level", "level", "level", false, true);
+lineChart("Balance", "balance", "coins", true);
+lineChart("Income a second (last 10 s)", "income", "coins a second", true);
+WORLDS.forEach((name, world) => levelChart(world));
 gapChart();
 RUNS.forEach(sourceChart);
 )js";
@@ -284,13 +466,14 @@ RUNS.forEach(sourceChart);
 
 void WriteReport(std::ostream& out, const std::vector<SimResult>& runs) {
     Json data = Json::array();
-    for (const SimResult& run : runs) {
-        data.push_back(RunData(run));
+    std::string title = "Quillow balance report";
+    for (size_t i = 0; i < runs.size(); ++i) {
+        data.push_back(RunData(runs[i]));
+        title += (i == 0 ? ": " : "; ") + runs[i].label + ", " + RunLength(runs[i]);
     }
-    out << "<!doctype html>\n<html lang=en><head><meta charset=utf-8>\n"
-           "<title>Quillow balance report</title>\n<style>"
-        << UplotCss() << kStyle << "</style>\n<script>" << UplotJs()
-        << "</script>\n</head><body>\n<h1>Quillow balance report</h1>\n";
+    out << "<!doctype html>\n<html lang=en><head><meta charset=utf-8>\n<title>" << Html(title)
+        << "</title>\n<style>" << UplotCss() << kStyle << "</style>\n<script>" << UplotJs()
+        << "</script>\n</head><body>\n<h1>" << Html(title) << "</h1>\n";
     PaceTable(out, runs);
     out << "<div id=charts></div>\n<script>\nconst RUNS = " << Escaped(data.dump()) << ";\n"
         << kCharts << "</script>\n</body></html>\n";

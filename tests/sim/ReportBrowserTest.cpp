@@ -70,13 +70,41 @@ frame.onload = () => setTimeout(() => {
       }
       return n;
     });
-    out = { charts: page.querySelectorAll(".chart").length, drawn,
+    // What is left of each chart's value axis once its widest value is drawn: below 0, cut.
+    const room = view.eval("CHARTS").map(u => {
+      const a = u.axes[1];
+      u.ctx.font = a.font[0];
+      const widest = Math.max(0, ...(a._values || []).map(v => u.ctx.measureText(v).width));
+      return Math.floor(a._size - a.ticks.size - a.gap - widest / view.devicePixelRatio);
+    });
+    out = { charts: page.querySelectorAll(".chart").length, drawn, room,
+            titles: [...page.querySelectorAll(".u-title")].map(t => t.textContent),
             requests: view.performance.getEntriesByType("resource").map(e => e.name) };
   } catch (e) { out = { error: String(e) }; }
   document.getElementById("result").textContent = "RESULT" + JSON.stringify(out) + "END";
 }, 300);
 </script></body></html>
 )";
+
+// The probe's result for the report in DIR/report.html.
+std::string Probe(const std::string& chromium, const std::filesystem::path& dir) {
+    std::ofstream(dir / "probe.html") << kProbe;
+    const std::string probe = Browser(chromium, dir / "profile") + " --dump-dom " +
+                              Quote("file://" + (dir / "probe.html").string()) + " >" +
+                              Quote((dir / "dom.html").string()) + " 2>" +
+                              Quote((dir / "browser.log").string());
+    if (std::system(probe.c_str()) != 0) {
+        ADD_FAILURE() << ReadWhole(dir / "browser.log");
+        return {};
+    }
+    const std::string dom = ReadWhole(dir / "dom.html");
+    std::smatch found;
+    if (!std::regex_search(dom, found, std::regex("RESULT(.*)END"))) {
+        ADD_FAILURE() << dom;
+        return {};
+    }
+    return found[1];
+}
 
 TEST(ReportBrowserTest, EveryChartDrawsInChromiumWithNoNetworkRequest) {
     const std::string chromium = FindChromium();
@@ -91,18 +119,9 @@ TEST(ReportBrowserTest, EveryChartDrawsInChromiumWithNoNetworkRequest) {
     const auto made = RunQuillow({"simulate", "--minutes", "4", "--fps", "10", "--videos", "all",
                                   "--report", (dir / "report.html").string()});
     ASSERT_EQ(made.status, 0) << made.err;
-    std::ofstream(dir / "probe.html") << kProbe;
-
-    const std::string probe = Browser(chromium, dir / "profile") + " --dump-dom " +
-                              Quote("file://" + (dir / "probe.html").string()) + " >" +
-                              Quote((dir / "dom.html").string()) + " 2>" +
-                              Quote((dir / "browser.log").string());
-    ASSERT_EQ(std::system(probe.c_str()), 0) << ReadWhole(dir / "browser.log");
-    const std::string dom = ReadWhole(dir / "dom.html");
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(dom, found, std::regex("RESULT(.*)END"))) << dom;
-    const std::string result = found[1];
-    // Balance, income, level, time between purchases, and coins by source for the one run.
+    const std::string result = Probe(chromium, dir);
+    ASSERT_FALSE(result.empty());
+    // Balance, income, level in the one world, time between purchases, and coins by source.
     EXPECT_NE(result.find("\"charts\":5"), std::string::npos) << result;
     std::smatch drawn;
     ASSERT_TRUE(std::regex_search(result, drawn, std::regex("\"drawn\":\\[([0-9,]*)\\]")))
@@ -128,6 +147,62 @@ TEST(ReportBrowserTest, EveryChartDrawsInChromiumWithNoNetworkRequest) {
                              " >/dev/null 2>&1";
     ASSERT_EQ(std::system(shot.c_str()), 0);
     EXPECT_GT(std::filesystem::file_size(picture), 20000u);
+    std::filesystem::remove_all(dir);
+}
+
+// Three hours of a made-up table that moves to Winter after half an hour and earns millions: the
+// report is titled by its length, gives the later hours, draws a level chart for each world
+// played, and every value axis is wide enough for its values.
+TEST(ReportBrowserTest, ALongRunIsReportedByItsLengthAndWorldsWithNoValueCut) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty()) {
+        GTEST_SKIP() << "Chromium is not installed (bash scripts/deps.sh installs Debian's "
+                        "chromium package): the report was not checked in a browser";
+    }
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("quillow-report-long-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream table(dir / "long.csv");
+        table << "second,world,balance,income_per_s,level,profit_lvl,worker_lvl,field_lvl,"
+                 "purchases,earned,crops,workers,visitors,banker,bonuses,videos,offline,spent,"
+                 "cheapest\n";
+        for (int s = 0; s <= 3 * 3600; ++s) {
+            const int world = s < 1800 ? 0 : 1;
+            const int level = world == 0 ? 1 + s / 200 : 1 + (s - 1800) / 1000;
+            const long long earned = 1000LL * s;
+            // In the third hour, 20 minutes with every upgrade out of reach.
+            const bool waiting = s >= 2 * 3600 + 600 && s < 2 * 3600 + 1800;
+            const long long balance = earned / 2;
+            table << s << ',' << world << ',' << balance << ",1000," << level << ",1,1,1,"
+                  << s / 120 << ',' << earned << ',' << earned << ",0,0,0,0,0,0,"
+                  << earned - balance << ',' << (waiting ? balance + 1 : 1) << '\n';
+        }
+    }
+    const auto made =
+        RunQuillow({"simulate", "--compare", (dir / "long.csv").string(),
+                    (dir / "long.csv").string(), "--report", (dir / "report.html").string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string html = ReadWhole(dir / "report.html");
+    EXPECT_NE(html.find("<h1>Quillow balance report: long, 3 h; long, 3 h</h1>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<h2>The whole run: 3 h</h2>"), std::string::npos);
+    EXPECT_EQ(html.find("First hour"), std::string::npos);
+    // Hour 3 of each run, in Winter, with its 20-minute wait.
+    const std::string hour3 = "<td>long</td><td>3</td><td>Winter 10</td><td>30</td>";
+    EXPECT_NE(html.find(hour3), std::string::npos) << html.substr(html.find("Hour by hour"), 2000);
+    EXPECT_NE(html.find(hour3 + "<td>120 s</td><td>120 s</td><td>1200 s</td>"), std::string::npos);
+
+    const std::string result = Probe(chromium, dir);
+    ASSERT_FALSE(result.empty());
+    EXPECT_NE(result.find("\"Level in Meadow\",\"Level in Winter\",\"Seconds"), std::string::npos)
+        << result;
+    EXPECT_EQ(result.find("Level in Autumn"), std::string::npos) << result;
+    std::smatch room;
+    ASSERT_TRUE(std::regex_search(result, room, std::regex("\"room\":\\[([-0-9,]*)\\]"))) << result;
+    EXPECT_EQ(std::string(room[1]).find('-'), std::string::npos)
+        << "a value axis is cut: " << result;
     std::filesystem::remove_all(dir);
 }
 
