@@ -91,16 +91,9 @@ std::string Length(double seconds) {
     return text;
 }
 
-// The run's length, or the sessions it played.
+// The run's length; a sessions run's label gives its days, this the play in them.
 std::string RunLength(const SimResult& run) {
-    if (run.sessions.on()) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%d days of %d sessions of %g min (%s of play)",
-                      run.sessions.days, run.sessions.perDay, run.sessions.minutes,
-                      Length(RunSeconds(run)).c_str());
-        return text;
-    }
-    return Length(RunSeconds(run));
+    return Length(RunSeconds(run)) + (run.sessions.on() ? " of play" : "");
 }
 
 // When the run first stood in `world` or beyond, counting a world's opening level.
@@ -246,12 +239,16 @@ Json RunData(const SimResult& run) {
 
 void PaceTable(std::ostream& out, const std::vector<SimResult>& runs) {
     double longestRun = 0.0;
+    std::string length;
     for (const SimResult& run : runs) {
-        longestRun = std::max(longestRun, RunSeconds(run));
+        if (RunSeconds(run) >= longestRun) {
+            longestRun = RunSeconds(run);
+            length = RunLength(run);
+        }
     }
     // The gap targets are the first hour's; over a longer run the gaps are only shown.
     const bool firstHour = longestRun <= 3600.0;
-    out << "<h2>The whole run: " << Length(longestRun)
+    out << "<h2>The whole run: " << length
         << "</h2>\n<table><tr><th>run</th><th>level 3 (rating prompt)<br><small>"
            "at 3:00 or later</small></th><th>Winter opens<br><small>25:00 to 60:00</small></th>"
            "<th>Autumn opens</th><th>longest gap between purchases"

@@ -83,8 +83,9 @@ std::string Label(const SimOptions& o) {
     std::string label = o.strategy + (o.play.videos ? ", all videos" : ", no videos");
     if (o.sessions.on()) {
         char text[96];
-        std::snprintf(text, sizeof text, ", %d sessions of %g min a day for %d days",
-                      o.sessions.perDay, o.sessions.minutes, o.sessions.days);
+        std::snprintf(text, sizeof text, ", %d sessions of %g min a day for %d day%s",
+                      o.sessions.perDay, o.sessions.minutes, o.sessions.days,
+                      o.sessions.days == 1 ? "" : "s");
         label += text;
     }
     if (!o.dataDir.empty()) {

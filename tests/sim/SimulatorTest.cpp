@@ -14,6 +14,7 @@
 #include "sim/PlayerHands.h"
 #include "sim/PlayerView.h"
 #include "sim/SimCsv.h"
+#include "sim/SimReport.h"
 #include "sim/Simulator.h"
 #include "sim/Strategy.h"
 
@@ -233,6 +234,14 @@ TEST(SimulatorTest, SessionsCloseTheGameInBetweenAndPlayTheNewestOpenWorld) {
     // sessions start from Winter's fresh farm, which earns nothing away yet).
     EXPECT_GT(r.rows[10].sources[5], 0.0);
     EXPECT_EQ(r.rows[0].sources[5], 0.0);
+    // The report names the sessions and the play in them, and Winter's day.
+    std::ostringstream page;
+    WriteReport(page, {r});
+    EXPECT_NE(page.str().find("<h1>Quillow balance report: casual, all videos, 3 sessions of 1 min "
+                              "a day for 1 day, from "),
+              std::string::npos);
+    EXPECT_NE(page.str().find("<h2>The whole run: 3 min of play</h2>"), std::string::npos);
+    EXPECT_NE(page.str().find("<td>day 1 (0:00 of play)</td>"), std::string::npos);
     std::filesystem::remove_all(dir);
 }
 
