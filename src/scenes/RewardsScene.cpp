@@ -1,5 +1,6 @@
 #include "scenes/RewardsScene.h"
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,6 +75,18 @@ class RewardsBuilder : public ScenePartBuilder {
         AddImage(
             Make("icon_video", control, {{-control->size.x * 0.5f + 62.0f, 4.0f}, {76.0f, 76.0f}}),
             "icon_video");
+    }
+
+    // A text of the scene values that must hold every one of `slots`, which the game fills in.
+    std::string Template(const std::string& pointer, std::initializer_list<const char*> slots) {
+        std::string text = v_.String(pointer);
+        for (const char* slot : slots) {
+            if (text.find(slot) == std::string::npos) {
+                throw std::runtime_error("scene values: " + v_.file().string() + ": " + pointer +
+                                         ": the text needs " + slot + ", which the game fills in");
+            }
+        }
+        return text;
     }
 
     void BuildServices();
@@ -297,7 +310,7 @@ void RewardsBuilder::BuildWorldChooser() {
                                  ": /worlds: one picture per world and one lock text per world "
                                  "after the first");
     }
-    chooser->progressFormat = v_.String("/worlds/progressText");
+    chooser->progressFormat = Template("/worlds/progressText", {"{level}", "{required}"});
     chooser->openStateButton = v_.String("/worlds/openStateButton");
     chooser->closeStateButton = v_.String("/worlds/closeStateButton");
     const std::string closedPicture = v_.String("/worlds/closedPicture");
@@ -385,7 +398,7 @@ void RewardsBuilder::BuildNextWorldCaption(UIChoiceFactory* chooser) {
     caption->lvl = NeedOn<Lvl>("TopBar/LevelBar", "Lvl");
     caption->chooser = chooser;
     caption->world = world_;
-    caption->format = v_.String("/worlds/nextWorldText");
+    caption->format = Template("/worlds/nextWorldText", {"{world}", "{level}"});
     for (int w = 0; w < kWorldCount; ++w) {
         caption->worldNames.push_back(w_.String("/worlds/" + std::to_string(w) + "/name"));
     }

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -382,10 +383,12 @@ void Builder::BuildUpgradePanel() {
     const char* titles[3] = {"PROFIT", "WORKERS", "FIELD"};
     const char* icons[3] = {"icon_profit", "icon_worker", "icon_field"};
     const std::vector<std::string> gains = v_.Strings("/worlds/" + w + "/upgradeCaptions");
-    if (gains.size() != 3) {
+    if (gains.size() != 3 || std::any_of(gains.begin(), gains.end(), [](const std::string& g) {
+            return g.find("{}") == std::string::npos;
+        })) {
         throw std::runtime_error("scene values: " + v_.file().string() + ": /worlds/" + w +
                                  "/upgradeCaptions: needs the words of the profit, worker and "
-                                 "field cards");
+                                 "field cards, each with {} where the next level's gain goes");
     }
     const LayoutRect control = Rect("upgradeControls");
     for (int i = 0; i < 3; ++i) {
