@@ -1,5 +1,6 @@
 #include "core/UIChoiceFactory.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/NumberSystem.h"
@@ -11,6 +12,14 @@
 namespace quillow {
 
 namespace {
+std::string Fill(std::string text, const std::string& slot, const std::string& value) {
+    const size_t at = text.find(slot);
+    if (at != std::string::npos) {
+        text.replace(at, slot.size(), value);
+    }
+    return text;
+}
+
 template <typename T>
 T* At(const std::vector<T*>& list, size_t i, const char* field, const GameObject& owner) {
     if (i >= list.size() || list[i] == nullptr) {
@@ -21,14 +30,26 @@ T* At(const std::vector<T*>& list, size_t i, const char* field, const GameObject
 }
 }  // namespace
 
-bool UIChoiceFactory::IsOpen(int i) const {
+int UIChoiceFactory::RequiredLevel(int i) const {
     if (i == 0) {
-        return worldLevels[0] >= requestOpenWorld;
+        return requestOpenWorld;
     }
     if (i == 1) {
-        return worldLevels[1] >= 2 * requestOpenWorld;
+        return 2 * requestOpenWorld;
     }
-    return false;
+    return 0;
+}
+
+bool UIChoiceFactory::IsOpen(int i) const {
+    const int required = RequiredLevel(i);
+    return required > 0 && worldLevels[static_cast<size_t>(i)] >= required;
+}
+
+std::string UIChoiceFactory::ProgressText(int i) const {
+    // A world never played has no stored level, and every world starts at level 1.
+    const int level = std::max(1, worldLevels.at(static_cast<size_t>(i)));
+    return Fill(Fill(progressFormat, "{level}", std::to_string(level)), "{required}",
+                std::to_string(RequiredLevel(i)));
 }
 
 void UIChoiceFactory::OnEnable() {
@@ -66,6 +87,10 @@ void UIChoiceFactory::Refresh() {
         Text* nextCoins = At(textsCoins, u + 1, "textsCoins", *gameObject);
         Image* control = At(openWordButtons, u, "openWordButtons", *gameObject);
         Button* button = control->gameObject->GetComponent<Button>();
+        if (u < textProgress.size() && textProgress[u] != nullptr) {
+            textProgress[u]->text = ProgressText(i);
+            textProgress[u]->gameObject->SetActive(!IsOpen(i));
+        }
         if (IsOpen(i)) {
             nextCoins->gameObject->SetActive(true);
             At(textNameWorld, u, "textNameWorld", *gameObject)->text = nameWorld.at(u);

@@ -29,6 +29,11 @@ class UIChoiceFactory : public Behaviour<UIChoiceFactory>, public AmountView {
     std::vector<std::string> nameWorld{"WINTER", "AUTUMN"};
     std::vector<Image*> imageCoinsWorld;
     std::vector<Text*> textLock;
+    // Per unlock: the level of the world before against the one that opens world i + 1, shown
+    // while it is closed.
+    std::vector<Text*> textProgress;
+    // The words of `textProgress`: "{level}" and "{required}" are filled in.
+    std::string progressFormat = "LEVEL {level} / {required}";
     std::vector<Image*> imageHouseForOpen;
     std::vector<std::string> spriteHouseOpenWorld;
     // Level needed in world 0 to open world 1; world 2 needs twice this in world 1.
@@ -41,6 +46,10 @@ class UIChoiceFactory : public Behaviour<UIChoiceFactory>, public AmountView {
     void ReadStoredWorlds(const PrefStore& prefs);
     // Whether world `i` + 1 opens, from the levels last read.
     bool IsOpen(int i) const;
+    // The level world `i` must reach to open world `i` + 1; 0 when nothing comes after it.
+    int RequiredLevel(int i) const;
+    // `progressFormat` for world `i` + 1, from the levels last read.
+    std::string ProgressText(int i) const;
 
     void OnEnable() override;
     void ShowAmounts() override;

@@ -49,6 +49,7 @@ void UIUpdateBehavior::UIUpdateData() {
                      ? std::string("MAX")
                      : NumberSystem::Output(CurrentCostUpdate);
     currentLvl->text = "LVL " + std::to_string(updateData->CurrentUpdate + 1);
+    ShowNextGain();
     if (maxLook != nullptr) {
         maxLook->SetActive(updateData->CurrentUpdate >= updateData->MaxUpdate);
     }
@@ -57,6 +58,29 @@ void UIUpdateBehavior::UIUpdateData() {
 
 void UIUpdateBehavior::ShowAmounts() {
     AmountView::Rewrite(cost, CurrentCostUpdate);
+    ShowNextGain();
+}
+
+std::string UIUpdateBehavior::NextGainCaption(const UpdateData::Update& track,
+                                              const std::string& format) {
+    if (track.CurrentUpdate >= track.MaxUpdate) {
+        return "";
+    }
+    const double gain = track.GetData(0, 1) - track.GetData(0, 0);
+    std::string caption = format;
+    const size_t at = caption.find("{}");
+    if (at != std::string::npos) {
+        caption.replace(at, 2, NumberSystem::Output(gain));
+    }
+    return caption;
+}
+
+void UIUpdateBehavior::ShowNextGain() {
+    if (nextGain == nullptr || updateData == nullptr) {
+        return;
+    }
+    nextGain->text = NextGainCaption(*updateData, gainFormat);
+    nextGain->gameObject->SetActive(!nextGain->text.empty());
 }
 
 void UIUpdateBehavior::SetStateButton() {

@@ -28,6 +28,10 @@ class UIUpdateBehavior : public Behaviour<UIUpdateBehavior>, public AmountView {
     double CurrentCostUpdate = 0.0;
     Text* currentLvl = nullptr;
     Text* cost = nullptr;
+    // What the next level gives, under the track's name; empty once the track is complete.
+    Text* nextGain = nullptr;
+    // The words of `nextGain`, with "{}" where the next level's gain goes ("+{} WORKER").
+    std::string gainFormat;
     Button* updateButton = nullptr;
     QuillowTutorial* quillowTutorial = nullptr;
     UpdateData::Update* updateData = nullptr;
@@ -43,12 +47,16 @@ class UIUpdateBehavior : public Behaviour<UIUpdateBehavior>, public AmountView {
     void UIChangeButtonActive();
     void UIChangeButtonInActive();
     int GetCurrentLevel() const { return updateData->CurrentUpdate; }
+    // `format` with "{}" replaced by what the track's value rises by at its next level, in the
+    // player's notation; empty at the top level, where nothing more is to be had.
+    static std::string NextGainCaption(const UpdateData::Update& track, const std::string& format);
 
     void Start() override;
     void ShowAmounts() override;
 
   private:
     void Bind();
+    void ShowNextGain();
     void ApplyLook(const std::string& sprite, const std::string& pressed);
     Image* ButtonImage() const;
 };

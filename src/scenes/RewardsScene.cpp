@@ -1,10 +1,13 @@
 #include "scenes/RewardsScene.h"
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/Lvl.h"
+#include "core/NextWorldCaption.h"
 #include "core/RewardPrestigePanel.h"
 #include "core/SystemWorlds.h"
 #include "core/UIChoiceFactory.h"
@@ -74,6 +77,18 @@ class RewardsBuilder : public ScenePartBuilder {
             "icon_video");
     }
 
+    // A text of the scene values that must hold every one of `slots`, which the game fills in.
+    std::string Template(const std::string& pointer, std::initializer_list<const char*> slots) {
+        std::string text = v_.String(pointer);
+        for (const char* slot : slots) {
+            if (text.find(slot) == std::string::npos) {
+                throw std::runtime_error("scene values: " + v_.file().string() + ": " + pointer +
+                                         ": the text needs " + slot + ", which the game fills in");
+            }
+        }
+        return text;
+    }
+
     void BuildServices();
     void BuildPlusOne();
     void BuildLevelUpShow();
@@ -82,6 +97,7 @@ class RewardsBuilder : public ScenePartBuilder {
     void BuildTimeBoost();
     void BuildTimeBoostLock(Button* open);
     void BuildWorldChooser();
+    void BuildNextWorldCaption(UIChoiceFactory* chooser);
     void BuildPrestigePanel();
     void BuildCoinBurst();
     void BuildFlyLayer();
@@ -294,6 +310,7 @@ void RewardsBuilder::BuildWorldChooser() {
                                  ": /worlds: one picture per world and one lock text per world "
                                  "after the first");
     }
+    chooser->progressFormat = Template("/worlds/progressText", {"{level}", "{required}"});
     chooser->openStateButton = v_.String("/worlds/openStateButton");
     chooser->closeStateButton = v_.String("/worlds/closeStateButton");
     const std::string closedPicture = v_.String("/worlds/closedPicture");
@@ -340,6 +357,8 @@ void RewardsBuilder::BuildWorldChooser() {
         GameObject* lock = Make("Lock", cardObject, {{200.0f, 30.0f}, {420.0f, 70.0f}});
         chooser->textLock.push_back(
             AddText(lock, locks[static_cast<size_t>(w - 1)], 34.0f, kBrown));
+        chooser->textProgress.push_back(
+            AddText(Make("Progress", cardObject, Rect("worldProgress")), "", 40.0f, kBrown));
         AddImage(Make("Padlock", lock, {picture.position - Vec2{200.0f, 30.0f}, {130.0f, 130.0f}}),
                  "lock");
         chooser->openWordButtons.push_back(play->GetComponent<Image>());
@@ -366,6 +385,23 @@ void RewardsBuilder::BuildWorldChooser() {
         panel->SetActive(true);
     });
     panels_.push_back(panel);
+    BuildNextWorldCaption(chooser);
+}
+
+void RewardsBuilder::BuildNextWorldCaption(UIChoiceFactory* chooser) {
+    GameObject* bar = Need("TopBar");
+    GameObject* o = Make("NextWorld", bar, Rect("nextWorldCaption"));
+    // Under the LEVEL UP! badge, which covers it while a level-up waits.
+    o->SetSiblingIndex(Need("TopBar/LevelBar")->GetSiblingIndex() + 1);
+    auto* caption = o->AddComponent<NextWorldCaption>();
+    caption->label = AddText(o, "", 40.0f, kBrown);
+    caption->lvl = NeedOn<Lvl>("TopBar/LevelBar", "Lvl");
+    caption->chooser = chooser;
+    caption->world = world_;
+    caption->format = Template("/worlds/nextWorldText", {"{world}", "{level}"});
+    for (int w = 0; w < kWorldCount; ++w) {
+        caption->worldNames.push_back(w_.String("/worlds/" + std::to_string(w) + "/name"));
+    }
 }
 
 void RewardsBuilder::BuildPrestigePanel() {

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -63,6 +64,8 @@ namespace {
 const Color kWhite{};
 const Color kGold = Color::Rgba(255, 196, 30);
 const Color kBrown = Color::Rgba(96, 60, 28);
+// A gain reads as good news, in a green dark enough for the card's light grey and gold faces.
+const Color kGainGreen = Color::Rgba(30, 110, 40);
 const Color kDim{0.0f, 0.0f, 0.0f, 0.713f};
 
 // Creation steps that others read during the root's own creation step run first.
@@ -379,6 +382,14 @@ void Builder::BuildUpgradePanel() {
     const char* tracks[3] = {"PROFIT", "WORKER", "FIELD"};
     const char* titles[3] = {"PROFIT", "WORKERS", "FIELD"};
     const char* icons[3] = {"icon_profit", "icon_worker", "icon_field"};
+    const std::vector<std::string> gains = v_.Strings("/worlds/" + w + "/upgradeCaptions");
+    if (gains.size() != 3 || std::any_of(gains.begin(), gains.end(), [](const std::string& g) {
+            return g.find("{}") == std::string::npos;
+        })) {
+        throw std::runtime_error("scene values: " + v_.file().string() + ": /worlds/" + w +
+                                 "/upgradeCaptions: needs the words of the profit, worker and "
+                                 "field cards, each with {} where the next level's gain goes");
+    }
     const LayoutRect control = Rect("upgradeControls");
     for (int i = 0; i < 3; ++i) {
         LayoutRect rect = control;
@@ -397,6 +408,9 @@ void Builder::BuildUpgradePanel() {
         behaviour->maxLook->SetActive(false);
         AddImage(Make("icon", o, Rect("upgradeIcon")), icons[i]);
         AddText(Make("title", o, Rect("upgradeTitle")), titles[i], 36.0f, kBrown);
+        behaviour->gainFormat = gains[static_cast<size_t>(i)];
+        behaviour->nextGain =
+            AddText(Make("nextGain", o, Rect("upgradeGain")), "", 40.0f, kGainGreen);
         behaviour->cost = AddText(Make("cost", o, Rect("upgradeCost")), "", 56.0f, kGold);
         behaviour->currentLvl =
             AddText(Make("currentLvl", o, Rect("upgradeLevel")), "LVL 1", 40.0f, kBrown);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/AmountView.h"
 #include "core/Income.h"
+#include "core/NumberSystem.h"
 #include "core/OtherUpdateBehavior.h"
 #include "farm/SetupWorld.h"
 #include "helpers/WorldFixture.h"
@@ -115,6 +117,64 @@ TEST_F(UpgradePanelTest, APrestigeControlIsLeftOutOfTheRefreshButCanStillBeBough
     SetCoins(500.0);
     host.Tap(Control("FIELD"));
     EXPECT_EQ(Track("FIELD").CurrentUpdate, 1);
+}
+
+}  // namespace
+}  // namespace quillow
+
+namespace quillow {
+namespace {
+
+class UpgradeCaptionTest : public WorldFixture {};
+
+// Every level of every track in every world: the gain its next level adds, until MAX says it all.
+TEST_F(UpgradeCaptionTest, EachCardSaysWhatItsNextLevelGivesAndNothingAtMax) {
+    struct Case {
+        const char* track;
+        const char* caption[kWorldCount];
+    };
+    const Case cases[] = {{"PROFIT", {"+1 PROFIT", "+2 PROFIT", "+3 PROFIT"}},
+                          {"WORKER", {"+1 WORKER", "+1 WORKER", "+1 WORKER"}},
+                          {"FIELD", {"+4 BERRIES", "+4 BERRIES", "+4 CORN"}}};
+    for (int world = 0; world < kWorldCount; ++world) {
+        Restart(world);
+        host.Frame();
+        for (const Case& c : cases) {
+            const std::string label = std::to_string(world) + c.track + "/nextGain";
+            UpdateData::Update& track = Track(c.track);
+            for (int level = 0; level < track.MaxUpdate; ++level) {
+                ASSERT_EQ(track.CurrentUpdate, level);
+                EXPECT_TRUE(Find(label).activeSelf()) << label << " level " << level;
+                EXPECT_EQ(TextOf(label), c.caption[world]) << label << " level " << level;
+                game().coins = 1e300;
+                Income::In->OutputProcessing();
+                host.Tap(Control(c.track));
+            }
+            EXPECT_EQ(TextOf(std::to_string(world) + c.track + "/cost"), "MAX");
+            EXPECT_EQ(TextOf(label), "") << label;
+            EXPECT_FALSE(Find(label).activeSelf()) << label;
+        }
+    }
+}
+
+TEST_F(UpgradeCaptionTest, AGainOfAThousandOrMoreIsWrittenInThePlayersNotation) {
+    UpdateData::Update track;
+    track.MaxUpdate = 1;
+    track.Data = {{500.0, 2000.0}};
+    EXPECT_EQ(UIUpdateBehavior::NextGainCaption(track, "+{} GOLD"), "+1.5K GOLD");
+    NumberSystem::notation = NumberSystem::Notation::Scientific;
+    EXPECT_EQ(UIUpdateBehavior::NextGainCaption(track, "+{} GOLD"), "+1.5e3 GOLD");
+    NumberSystem::notation = NumberSystem::Notation::Suffixes;
+    track.CurrentUpdate = 1;
+    EXPECT_EQ(UIUpdateBehavior::NextGainCaption(track, "+{} GOLD"), "");
+}
+
+TEST_F(UpgradeCaptionTest, ChangingTheNotationRewritesTheCaptions) {
+    Load(0);
+    host.Frame();
+    Find("0PROFIT/nextGain").GetComponent<Text>()->text = "stale";
+    AmountView::ShowAllAmounts(scene());
+    EXPECT_EQ(TextOf("0PROFIT/nextGain"), "+1 PROFIT");
 }
 
 }  // namespace

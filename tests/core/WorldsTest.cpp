@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -77,6 +78,15 @@ TEST_F(WorldsTest, EachWorldOpensAtItsLevelInTheWorldBefore) {
             EXPECT_EQ(Find(Card(w) + "Lock").activeSelf(), !isOpen) << at << " world " << w;
             EXPECT_EQ(Find(Card(w) + "CoinIcon").activeSelf(), isOpen) << at << " world " << w;
             EXPECT_EQ(TextOf(Card(w) + "Name"), isOpen ? names[w - 1] : "???") << at;
+            // A closed world shows how far the world before has come; a world never played is
+            // at level 1.
+            EXPECT_EQ(Find(Card(w) + "Progress").activeSelf(), !isOpen) << at << " world " << w;
+            if (!isOpen) {
+                const int before = std::max(1, w == 1 ? c.level0 : c.level1);
+                EXPECT_EQ(TextOf(Card(w) + "Progress"),
+                          "LEVEL " + std::to_string(before) + " / " + std::to_string(10 * w))
+                    << at;
+            }
             EXPECT_EQ(Find(Card(w) + "Picture").GetComponent<Image>()->sprite,
                       isOpen ? pictures[w - 1] : "cloud")
                 << at;
@@ -86,6 +96,39 @@ TEST_F(WorldsTest, EachWorldOpensAtItsLevelInTheWorldBefore) {
         }
         host.Tap(Find("PanelWorlds/Window/Close"));
         EXPECT_FALSE(Find("PanelWorlds").activeSelf());
+    }
+}
+
+// The caption under the level bar names the next world until this world's level opens it.
+TEST_F(WorldsTest, TheLevelBarNamesTheNextWorldAndItsLevelUntilItOpens) {
+    struct Case {
+        int world;
+        int level;
+        const char* caption;
+    };
+    const Case cases[] = {{0, 1, "WINTER AT LEVEL 10"},
+                          {0, 9, "WINTER AT LEVEL 10"},
+                          {0, 10, ""},
+                          {0, 30, ""},
+                          {1, 1, "AUTUMN AT LEVEL 20"},
+                          {1, 19, "AUTUMN AT LEVEL 20"},
+                          {1, 20, ""},
+                          {2, 1, ""},
+                          {2, 25, ""}};
+    for (const Case& c : cases) {
+        const std::string at =
+            "world " + std::to_string(c.world) + " level " + std::to_string(c.level);
+        host.prefs().DeleteAll();
+        Restart(c.world);
+        host.Frame();
+        if (c.level > 1) {
+            Lvl::In->SetLvl(c.level - 1);
+            host.Frame();
+        }
+        ASSERT_EQ(Lvl::In->CurrentLvl, c.level) << at;
+        const Text* caption = Find("TopBar/NextWorld").GetComponent<Text>();
+        EXPECT_EQ(caption->text, c.caption) << at;
+        EXPECT_EQ(caption->enabled(), !std::string(c.caption).empty()) << at;
     }
 }
 

@@ -121,3 +121,46 @@ TEST_F(ControlLayoutTest, RewardControlsShowACoinAndTheVideoControlsTheirMultipl
 
 }  // namespace
 }  // namespace quillow
+
+namespace quillow {
+namespace {
+
+class GoalCaptionLayoutTest : public WorldFixture {};
+
+bool Inside(const Box& inner, const Box& outer) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.bottom >= outer.bottom &&
+           inner.top <= outer.top;
+}
+
+// The captions have boxes of their own, inside what they belong to and clear of its other parts.
+TEST_F(GoalCaptionLayoutTest, TheCaptionsLieInsideTheirCardsAndBarClearOfEverythingElse) {
+    for (int world = 0; world < kWorldCount; ++world) {
+        Load(world);
+        for (const char* track : {"PROFIT", "WORKER", "FIELD"}) {
+            const std::string card = std::to_string(world) + track;
+            SCOPED_TRACE(card);
+            const Box gain = Bounds(Find(card + "/nextGain"));
+            EXPECT_TRUE(Inside(gain, Bounds(Find(card))));
+            for (const char* other : {"title", "icon", "cost", "currentLvl"}) {
+                EXPECT_FALSE(gain.Overlaps(Bounds(Find(card + "/" + other)))) << other;
+            }
+            EXPECT_LT(Bounds(Find(card + "/title")).bottom, gain.top + 1.0f);
+        }
+        const Box next = Bounds(Find("TopBar/NextWorld"));
+        EXPECT_TRUE(Inside(next, Bounds(Find("TopBar"))));
+        for (const char* other : {"TopBar/LevelBar", "lvlUp", "TopBar/TextCoins"}) {
+            EXPECT_FALSE(next.Overlaps(Bounds(Find(other)))) << other;
+        }
+        for (int w = 1; w < kWorldCount; ++w) {
+            const std::string card = "PanelWorlds/Window/World" + std::to_string(w);
+            const Box progress = Bounds(Find(card + "/Progress"));
+            EXPECT_TRUE(Inside(progress, Bounds(Find(card))));
+            for (const char* other : {"/Play", "/Name", "/Picture"}) {
+                EXPECT_FALSE(progress.Overlaps(Bounds(Find(card + other)))) << card << other;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillow

@@ -30,6 +30,9 @@ TEST_F(RewardsSceneTest, AnEntryTheChooserCannotUseNamesTheEntry) {
          "/worlds/AmountWorlds"},
         {"[\"world0\", \"world1\", \"world2\"]", "[\"world0\"]", "/worlds"},
         {"\"burst\": {\"value\": 28", "\"burst\": {\"value\": \"many\"", "/coinBurst/burst"},
+        // A caption that lost the slot the game fills in would hide the number it is there for.
+        {"LEVEL {level} / {required}", "LEVEL {level} / 20", "/worlds/progressText"},
+        {"{world} AT LEVEL {level}", "WINTER AT LEVEL 10", "/worlds/nextWorldText"},
     };
     for (const BadEntry& c : cases) {
         ReplaceInValues("rewards.json", c.from, c.to);
@@ -37,6 +40,15 @@ TEST_F(RewardsSceneTest, AnEntryTheChooserCannotUseNamesTheEntry) {
         EXPECT_NE(error.find("rewards.json"), std::string::npos) << error;
         EXPECT_NE(error.find(c.named), std::string::npos) << error;
     }
+}
+
+using WorldCaptionValuesTest = SceneValuesFixture;
+
+TEST_F(WorldCaptionValuesTest, AnUpgradeCaptionWithoutItsGainSlotNamesTheEntry) {
+    ReplaceInValues("world.json", "\"+{} WORKER\", \"+{} BERRIES\"]",
+                    "\"+1 WORKER\", \"+{} BERRIES\"]");
+    const std::string error = LoadError();
+    EXPECT_NE(error.find("world.json: /worlds/0/upgradeCaptions"), std::string::npos) << error;
 }
 
 }  // namespace
