@@ -139,5 +139,32 @@ TEST_F(HintLayoutTest, TheSpeedUpBubbleLeavesTheFieldAndTheControlInView) {
     }
 }
 
+// The room a panel's title keeps from its close control, so that the title reads as a line of its
+// own and not as a label of the control.
+constexpr float kTitleRoom = 24.0f;
+
+// These titles' boxes are as wide as their words, so a box clear of the control is words clear
+// of it.
+TEST_F(HintLayoutTest, PanelTitlesKeepClearOfTheirCloseControls) {
+    Load(0);
+    for (const char* window : {"PanelShare/Window", "PanelTimeBoostOffline/Window"}) {
+        SCOPED_TRACE(window);
+        GameObject& title = Find(std::string(window) + "/Title");
+        GameObject& close = Find(std::string(window) + "/Close");
+        Box room = Bounds(title);
+        room.left -= kTitleRoom;
+        room.right += kTitleRoom;
+        room.bottom -= kTitleRoom;
+        room.top += kTitleRoom;
+        EXPECT_FALSE(room.Overlaps(Bounds(close)))
+            << Bounds(title) << " is cramped against the close control " << Bounds(close);
+        // The words stay on the window, and the control at least half on it.
+        const Box frame = Bounds(*title.parent());
+        EXPECT_GE(Bounds(title).left, frame.left);
+        EXPECT_LE(Bounds(title).right, frame.right);
+        EXPECT_LE(Bounds(close).left + close.size.x * 0.5f, frame.right);
+    }
+}
+
 }  // namespace
 }  // namespace quillow
