@@ -166,5 +166,19 @@ TEST_F(HintLayoutTest, PanelTitlesKeepClearOfTheirCloseControls) {
     }
 }
 
+// The save's message wraps inside its box, so a box well in from the window's sides keeps every line
+// off the rim of the window's art.
+TEST_F(HintLayoutTest, TheSaveMessageKeepsAMarginFromTheSettingsWindowsSides) {
+    constexpr float kMargin = 60.0f;
+    Load(0);
+    const Box window = Bounds(Find("PanelSettings/Window"));
+    const Box message = Bounds(Find("PanelSettings/Window/TransferStatus"));
+    EXPECT_GE(message.left - window.left, kMargin) << message << " in " << window;
+    EXPECT_GE(window.right - message.right, kMargin) << message << " in " << window;
+    // Between the save controls and the feedback control, whatever it says.
+    EXPECT_LT(message.top, Bounds(Find("PanelSettings/Window/ButtonImport")).bottom);
+    EXPECT_GT(message.bottom, Bounds(Find("PanelSettings/Window/ButtonFeedback")).top);
+}
+
 }  // namespace
 }  // namespace quillow
