@@ -180,5 +180,41 @@ TEST_F(HintLayoutTest, TheSaveMessageKeepsAMarginFromTheSettingsWindowsSides) {
     EXPECT_GT(message.bottom, Bounds(Find("PanelSettings/Window/ButtonFeedback")).top);
 }
 
+// Whatever feedback a touch leaves (the burst under the finger, the swipe's trail) belongs to the
+// farm: an open panel covers it like everything else under the panel.
+TEST_F(HintLayoutTest, NoSparkleIsDrawnOverAnOpenSettingsPanel) {
+    Load(0);
+    host.Tap(Find("ButtonSettings"));
+    host.RunSeconds(0.5);
+    GameObject& panel = Find("PanelSettings");
+    ASSERT_TRUE(panel.activeInHierarchy());
+    host.Tap(Find("PanelSettings/Window/MusicRow/ButtonMusic"));
+    host.PointerDown(Find("PanelSettings/Window/ButtonExport"));
+    host.Frame();
+    host.PointerMove(Find("PanelSettings/Window/ButtonImport"));
+    host.Frame();
+    const Box window = Bounds(Find("PanelSettings/Window"));
+    bool after = false;
+    scene().ForEachObject([&](GameObject& o) {
+        if (&o == &panel) {
+            after = true;
+            return;
+        }
+        if (!after || !o.activeInHierarchy() || o.Path().starts_with(panel.Path() + "/")) {
+            return;
+        }
+        const auto* particles = o.GetComponent<ParticleSystem>();
+        const auto* image = o.GetComponent<Image>();
+        const bool shown = (particles != nullptr && particles->isPlaying) ||
+                           (image != nullptr && image->color.a > 0.0f);
+        EXPECT_FALSE(shown && Bounds(o).Overlaps(window))
+            << o.Path() << " " << Bounds(o) << " is drawn over the settings panel";
+    });
+    host.PointerUp(Find("PanelSettings/Window/ButtonImport"));
+    // The touch did leave its sparkles, under the panel.
+    const auto* burst = Find("TouchBurst/Sparkles").GetComponent<ParticleSystem>();
+    EXPECT_TRUE(burst->isPlaying);
+}
+
 }  // namespace
 }  // namespace quillow
