@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/RunQuillow.h"
@@ -39,8 +39,8 @@ TEST(ShareScriptTest, TheSharedScreenshotIsTheGamesOwnPictureInAnyWindowShape) {
         const char* size;
         int width, height;
     };
-    for (const Case& c : {Case{"1600x900", 506, 900}, Case{"540x960", 540, 960},
-                          Case{"600x1400", 600, 1067}}) {
+    for (const Case& c :
+         {Case{"1600x900", 506, 900}, Case{"540x960", 540, 960}, Case{"600x1400", 600, 1067}}) {
         SCOPED_TRACE(c.size);
         const auto dir = std::filesystem::temp_directory_path() /
                          ("quillow-share-shot-" + std::to_string(::getpid()));

@@ -53,8 +53,8 @@ int RunShot(const std::filesystem::path& assets, const std::string& out,
         GameSession::Options sessionOptions = SessionOptionsFor(options);
         // A screenshot the game takes (the share's) is the game's own picture as this shot draws
         // it, as the window's is: the canvas alone, without what lies beside it in a wider shot.
-        const Letterbox fit = Letterbox::Fit(static_cast<float>(pixels->first),
-                                             static_cast<float>(pixels->second));
+        const Letterbox fit =
+            Letterbox::Fit(static_cast<float>(pixels->first), static_cast<float>(pixels->second));
         sessionOptions.screenCapture =
             [assets, width = std::max(1, static_cast<int>(std::lround(fit.canvasPixelWidth()))),
              height = std::max(1, static_cast<int>(std::lround(fit.canvasPixelHeight())))](

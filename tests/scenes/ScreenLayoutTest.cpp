@@ -64,7 +64,7 @@ std::vector<Named> Texts(GameObject& root) {
     return found;
 }
 
-class HintLayoutTest : public WorldFixture {
+class ScreenLayoutTest : public WorldFixture {
   protected:
     std::vector<Named> FieldCells() {
         std::vector<Named> cells;
@@ -85,7 +85,7 @@ class HintLayoutTest : public WorldFixture {
     }
 };
 
-TEST_F(HintLayoutTest, TheSwipeBubbleLeavesTheFieldAndTheBoostCaptionInView) {
+TEST_F(ScreenLayoutTest, TheSwipeBubbleLeavesTheFieldAndTheBoostCaptionInView) {
     for (int world = 0; world < kWorldCount; ++world) {
         SCOPED_TRACE("world " + std::to_string(world));
         Load(world);
@@ -98,7 +98,7 @@ TEST_F(HintLayoutTest, TheSwipeBubbleLeavesTheFieldAndTheBoostCaptionInView) {
     }
 }
 
-TEST_F(HintLayoutTest, TheUpgradeHintLeavesTheFieldAndTheCardsWordsInViewAllAlongItsTap) {
+TEST_F(ScreenLayoutTest, TheUpgradeHintLeavesTheFieldAndTheCardsWordsInViewAllAlongItsTap) {
     for (int world = 0; world < kWorldCount; ++world) {
         SCOPED_TRACE("world " + std::to_string(world));
         Load(world);
@@ -119,7 +119,7 @@ TEST_F(HintLayoutTest, TheUpgradeHintLeavesTheFieldAndTheCardsWordsInViewAllAlon
     }
 }
 
-TEST_F(HintLayoutTest, TheSpeedUpBubbleLeavesTheFieldAndTheControlInView) {
+TEST_F(ScreenLayoutTest, TheSpeedUpBubbleLeavesTheFieldAndTheControlInView) {
     Load(0);
     GameObject& control = Find("ButtonSpeedUp");
     GameObject* hint = control.Find("Hint");
@@ -145,7 +145,7 @@ constexpr float kTitleRoom = 24.0f;
 
 // These titles' boxes are as wide as their words, so a box clear of the control is words clear
 // of it.
-TEST_F(HintLayoutTest, PanelTitlesKeepClearOfTheirCloseControls) {
+TEST_F(ScreenLayoutTest, PanelTitlesKeepClearOfTheirCloseControls) {
     Load(0);
     for (const char* window : {"PanelShare/Window", "PanelTimeBoostOffline/Window"}) {
         SCOPED_TRACE(window);
@@ -166,9 +166,9 @@ TEST_F(HintLayoutTest, PanelTitlesKeepClearOfTheirCloseControls) {
     }
 }
 
-// The save's message wraps inside its box, so a box well in from the window's sides keeps every line
-// off the rim of the window's art.
-TEST_F(HintLayoutTest, TheSaveMessageKeepsAMarginFromTheSettingsWindowsSides) {
+// The save's message wraps inside its box, so a box well in from the window's sides keeps every
+// line off the rim of the window's art.
+TEST_F(ScreenLayoutTest, TheSaveMessageKeepsAMarginFromTheSettingsWindowsSides) {
     constexpr float kMargin = 60.0f;
     Load(0);
     const Box window = Bounds(Find("PanelSettings/Window"));
@@ -182,7 +182,7 @@ TEST_F(HintLayoutTest, TheSaveMessageKeepsAMarginFromTheSettingsWindowsSides) {
 
 // Whatever feedback a touch leaves (the burst under the finger, the swipe's trail) belongs to the
 // farm: an open panel covers it like everything else under the panel.
-TEST_F(HintLayoutTest, NoSparkleIsDrawnOverAnOpenSettingsPanel) {
+TEST_F(ScreenLayoutTest, NoSparkleIsDrawnOverAnOpenSettingsPanel) {
     Load(0);
     host.Tap(Find("ButtonSettings"));
     host.RunSeconds(0.5);
