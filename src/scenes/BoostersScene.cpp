@@ -304,11 +304,14 @@ void BoostersBuilder::BuildSpeedUpAndFrenzy() {
     auto* hurry = control->AddComponent<HurryHint>();
     hurry->pulse = control->AddComponent<Animator>();
     hurry->guide = scene_.FindObjectOfType<QuillowTutorial>();
-    hurry->hint = Make("Hint", control, Rect("speedUpHint"));
-    AddImage(hurry->hint, "hint_bubble");
-    LayoutRect hintText = Rect("speedUpHint");
-    hintText.position = {0.0f, 8.0f};
-    AddText(Make("Label", hurry->hint, hintText), v_.String("/frenzy/hint"), 28.0f, kHintText);
+    const LayoutRect hintRect = Rect("speedUpHint");
+    hurry->hint = Make("Hint", control, hintRect);
+    // The bubble hangs under the control, so its tail is turned to point up at it.
+    GameObject* bubble = Make("Bubble", hurry->hint, {{0.0f, 0.0f}, hintRect.size});
+    bubble->localRotation = 180.0f;
+    AddImage(bubble, "hint_bubble");
+    AddText(Make("Label", hurry->hint, {{0.0f, -8.0f}, hintRect.size}), v_.String("/frenzy/hint"),
+            28.0f, kHintText);
     hurry->hint->AddComponent<Animator>()->currentState = "Float";
     hurry->hint->SetActive(false);
     // Each tap counts a speed-up for every worker and lights the frenzy for a few seconds more.

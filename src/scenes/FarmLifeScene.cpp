@@ -320,6 +320,13 @@ void FarmLifeBuilder::BuildWeather() {
 
 void FarmLifeBuilder::BuildTouchBurst() {
     GameObject* touch = Make("TouchBurst", canvas_);
+    // Over the farm and the controls, under the first panel and every one after it: a touch on an
+    // open panel leaves no sparkles over its window.
+    GameObject* firstPanel = canvas_->Find("PanelBonusLvlUp");
+    if (firstPanel == nullptr) {
+        Fail("the world scene has no Canvas/PanelBonusLvlUp to keep the touch's sparkles under");
+    }
+    touch->SetSiblingIndex(firstPanel->GetSiblingIndex());
     auto* sparks = Make("Sparkles", touch)->AddComponent<ParticleSystem>();
     sparks->color = v_.HexColor("/touch/color");
     sparks->burst = v_.Int("/touch/burst");

@@ -237,8 +237,7 @@ void RewardsBuilder::BuildTimeBoost() {
     auto* boost = NeedOn<TimeBoostOffline>("TimeBoostOffline", "TimeBoostOffline");
     GameObject* window = nullptr;
     GameObject* panel = Panel("PanelTimeBoostOffline", Rect("boostWindow"), &window);
-    AddText(Make("Title", window, {{0.0f, 390.0f}, {700.0f, 90.0f}}), "OFFLINE BOOST", 64.0f,
-            kBrown);
+    AddText(Make("Title", window, Rect("boostTitle")), "OFFLINE BOOST", 60.0f, kBrown);
     CloseControl(window, panel, Rect("panelClose"));
 
     const LayoutRect ring = Rect("boostRing");

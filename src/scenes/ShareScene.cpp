@@ -117,7 +117,7 @@ void ShareBuilder::BuildShare() {
     GameObject* window = nullptr;
     GameObject* panel = Panel("PanelShare", Rect("shareWindow"), &window);
     share_->sharePanel = panel;
-    AddText(Make("Title", window, Rect("shareTitle")), "SHARE YOUR FARM", 64.0f, kBrown);
+    AddText(Make("Title", window, Rect("shareTitle")), "SHARE YOUR FARM", 56.0f, kBrown);
     Button* close = AddButton(Make("Close", window, Rect("shareClose")), "close");
     close->AddListener([panel] {
         PlayIfHeard(Sounds::ClosePanel);

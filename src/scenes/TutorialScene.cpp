@@ -42,9 +42,10 @@ class TutorialBuilder : public ScenePartBuilder {
         return {static_cast<float>(xy[0]), static_cast<float>(xy[1])};
     }
     std::string Text(const std::string& key) const { return v_.String("/texts/" + key); }
-    // A moving pointer under `parent`, its fingertip travelling as the values say.
-    HintMotion* Hand(GameObject* parent, const std::string& from, const std::string& to,
-                     const std::string& seconds, bool swipe);
+    // A moving pointer under `parent` of the size and turn at `look`, its fingertip travelling as
+    // the values say.
+    HintMotion* Hand(GameObject* parent, const std::string& look, const std::string& from,
+                     const std::string& to, const std::string& seconds, bool swipe);
 
     GameObject* BuildWelcome();
     GameObject* BuildSwipe();
@@ -59,10 +60,12 @@ class TutorialBuilder : public ScenePartBuilder {
     GameObject* canvas_ = nullptr;
 };
 
-HintMotion* TutorialBuilder::Hand(GameObject* parent, const std::string& from,
-                                  const std::string& to, const std::string& seconds, bool swipe) {
-    LayoutRect rect = Rect("hand");
+HintMotion* TutorialBuilder::Hand(GameObject* parent, const std::string& look,
+                                  const std::string& from, const std::string& to,
+                                  const std::string& seconds, bool swipe) {
+    LayoutRect rect = Rect(look);
     GameObject* hand = Make("Hand", parent, rect);
+    hand->localRotation = static_cast<float>(v_.Number("/layout/" + look + "Turn"));
     auto* motion = hand->AddComponent<HintMotion>();
     motion->from = Point(from);
     motion->to = Point(to);
@@ -102,7 +105,7 @@ GameObject* TutorialBuilder::BuildSwipe() {
     GameObject* bubble = Make("Bubble", hint, Rect("swipeBubble"));
     AddImage(bubble, "hint_bubble");
     AddText(Make("Label", bubble, Rect("swipeLabel")), Text("swipe"), 44.0f, kSlate);
-    Hand(hint, "swipeFrom", "swipeTo", "swipeSeconds", true);
+    Hand(hint, "hand", "swipeFrom", "swipeTo", "swipeSeconds", true);
     return hint;
 }
 
@@ -114,7 +117,7 @@ GameObject* TutorialBuilder::BuildUpgrade(GameObject* target) {
     // The hand taps the target control wherever the panel puts it.
     GameObject* anchor = Make("Target", hint);
     anchor->SetPosition(target->position());
-    Hand(anchor, "tapFrom", "tapTo", "tapSeconds", false);
+    Hand(anchor, "tapHand", "tapFrom", "tapTo", "tapSeconds", false);
     return hint;
 }
 

@@ -2,7 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +18,7 @@
 #include "app/ScriptError.h"
 #include "app/ScriptRunner.h"
 #include "platform/Engine.h"
+#include "platform/Letterbox.h"
 #include "platform/MessageText.h"
 #include "platform/desktop/DesktopGame.h"
 
@@ -48,11 +51,17 @@ int RunShot(const std::filesystem::path& assets, const std::string& out,
     const GameBinding game = QuillowGame(assets);
     try {
         GameSession::Options sessionOptions = SessionOptionsFor(options);
-        // A screenshot the game takes (the share's) is the screen as this shot draws it.
-        sessionOptions.screenCapture = [assets, width = pixels->first,
-                                        height = pixels->second](Engine& engine) {
-            return RenderSceneToImage(engine, assets, width, height, nullptr).value_or(RgbImage{});
-        };
+        // A screenshot the game takes (the share's) is the game's own picture as this shot draws
+        // it, as the window's is: the canvas alone, without what lies beside it in a wider shot.
+        const Letterbox fit =
+            Letterbox::Fit(static_cast<float>(pixels->first), static_cast<float>(pixels->second));
+        sessionOptions.screenCapture =
+            [assets, width = std::max(1, static_cast<int>(std::lround(fit.canvasPixelWidth()))),
+             height = std::max(1, static_cast<int>(std::lround(fit.canvasPixelHeight())))](
+                Engine& engine) {
+                return RenderSceneToImage(engine, assets, width, height, nullptr)
+                    .value_or(RgbImage{});
+            };
         std::optional<Script> script;
         if (!options.file.empty()) {
             script = LoadScript(options.file, std::cin);

@@ -18,6 +18,23 @@ Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+// A rectangle moved onto whole pixels: each edge to the nearest pixel boundary, so that it covers
+// exactly the pixels whose centres it holds. Every renderer then draws the same pixels of it (the
+// software one cuts the position and the size apart otherwise), and shapes that meet, or that end
+// at the canvas's edge, meet without a gap or a pixel over.
+SDL_FRect OnPixels(const SDL_FRect& r) {
+    const float left = std::round(r.x);
+    const float top = std::round(r.y);
+    return {left, top, std::round(r.x + r.w) - left, std::round(r.y + r.h) - top};
+}
+
+SDL_Rect CanvasPixels(const Letterbox& box) {
+    const SDL_FRect r =
+        OnPixels({box.offsetX, box.offsetY, box.canvasPixelWidth(), box.canvasPixelHeight()});
+    return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+            static_cast<int>(r.h)};
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetsDir)
@@ -91,10 +108,7 @@ void SceneRenderer::BeginFrame(const Letterbox& box, const Color& bars) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, ToByte(bars.r), ToByte(bars.g), ToByte(bars.b), 255);
     SDL_RenderClear(renderer_);
-    const SDL_Rect canvas{static_cast<int>(std::floor(box.offsetX)),
-                          static_cast<int>(std::floor(box.offsetY)),
-                          static_cast<int>(std::ceil(box.canvasPixelWidth())),
-                          static_cast<int>(std::ceil(box.canvasPixelHeight()))};
+    const SDL_Rect canvas = CanvasPixels(box);
     SDL_RenderSetClipRect(renderer_, &canvas);
 }
 
@@ -107,15 +121,12 @@ void SceneRenderer::Backdrop(std::string_view sprite, const Color& fallback) {
     if (bg != nullptr) {
         SDL_SetTextureColorMod(bg->texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(bg->texture, 255);
-        const SDL_FRect dst{box_.offsetX, box_.offsetY, box_.canvasPixelWidth(),
-                            box_.canvasPixelHeight()};
+        const SDL_FRect dst = OnPixels(
+            {box_.offsetX, box_.offsetY, box_.canvasPixelWidth(), box_.canvasPixelHeight()});
         SDL_RenderCopyF(renderer_, bg->texture, nullptr, &dst);
         ++drawCalls_;
     } else {
-        const SDL_Rect canvas{static_cast<int>(std::floor(box_.offsetX)),
-                              static_cast<int>(std::floor(box_.offsetY)),
-                              static_cast<int>(std::ceil(box_.canvasPixelWidth())),
-                              static_cast<int>(std::ceil(box_.canvasPixelHeight()))};
+        const SDL_Rect canvas = CanvasPixels(box_);
         SDL_SetRenderDrawColor(renderer_, ToByte(fallback.r), ToByte(fallback.g),
                                ToByte(fallback.b), 255);
         SDL_RenderFillRect(renderer_, &canvas);
@@ -266,7 +277,8 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, int texWidth, int texHeight,
                                        tint.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b),
                                    ToByte(tint.a));
-            SDL_RenderFillRectF(renderer_, &dst);
+            const SDL_FRect pixels = OnPixels(dst);
+            SDL_RenderFillRectF(renderer_, &pixels);
             return;
         }
         const SDL_Color col{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
@@ -296,7 +308,8 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, int texWidth, int texHeight,
                  std::max(1, static_cast<int>(std::lround((u1 - u0) * texWidth))),
                  std::max(1, static_cast<int>(std::lround((v1 - v0) * texHeight)))};
     if (std::fabs(place.angle) < 0.01 && !place.flip) {
-        SDL_RenderCopyF(renderer_, texture, whole ? nullptr : &src, &dst);
+        const SDL_FRect pixels = OnPixels(dst);
+        SDL_RenderCopyF(renderer_, texture, whole ? nullptr : &src, &pixels);
     } else if (const TurnedCopies::Copy* turned =
                    !software_
                        ? nullptr
