@@ -15,7 +15,7 @@ class Plant : public Behaviour<Plant> {
     PlantData* CurrentPlantData = nullptr;
     int CurrentStageGrowth = 0;
     Image* imagePlant = nullptr;
-    // The cell's soil, which shows the kind's own; none keeps the picture it has.
+    // The cell's soil picture, which shows its kind's soil; may be null for a cell without one.
     Image* imageSoil = nullptr;
     Animator* animGrowGlow = nullptr;
     Animator* animPicking = nullptr;
