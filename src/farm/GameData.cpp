@@ -32,7 +32,7 @@ void GameData::SetupPlants(UpdateData::Update& update) {
     for (int i = 0; i < rootCells->childCount(); ++i) {
         GameObject* cell = rootCells->GetChild(i);
         Cells[static_cast<size_t>(i)] = cell;
-        PlantOf(cell).CurrentPlantData = &Plants.at(n != 0 && i <= n - 1 ? 1 : 0);
+        PlantOf(cell).SetKind(Plants.at(n != 0 && i <= n - 1 ? 1 : 0));
     }
 }
 
@@ -43,7 +43,7 @@ void GameData::ChangePlants(UpdateData::Update& update) {
         GameObject* cell = rootCells->GetChild(i);
         Cells[static_cast<size_t>(i)] = cell;
         Plant& plant = PlantOf(cell);
-        plant.CurrentPlantData = &Plants.at(1);
+        plant.SetKind(Plants.at(1));
         plant.Replant();
     }
 }

@@ -20,6 +20,13 @@ void Plant::Start() {
     Replant();
 }
 
+void Plant::SetKind(PlantData& kind) {
+    CurrentPlantData = &kind;
+    if (imageSoil != nullptr && !kind.spriteSoil.empty()) {
+        imageSoil->sprite = kind.spriteSoil;
+    }
+}
+
 void Plant::Replant() {
     imagePlant->sprite = CurrentPlantData->spritesPlantStages.at(0);
     time = 0.0f;

@@ -15,12 +15,17 @@ class Plant : public Behaviour<Plant> {
     PlantData* CurrentPlantData = nullptr;
     int CurrentStageGrowth = 0;
     Image* imagePlant = nullptr;
+    // The cell's soil picture, which shows its kind's soil; may be null for a cell without one.
+    Image* imageSoil = nullptr;
     Animator* animGrowGlow = nullptr;
     Animator* animPicking = nullptr;
     float time = 0.0f;
     int maxStageGrowth = 3;
     double getProfit = 0.0;
 
+    // Grows `kind` from now on, on its own soil; the crop growing now keeps its picture until
+    // replanted.
+    void SetKind(PlantData& kind);
     void Replant();
     // `pressed` for the player's own picking (with sound and haptic); a worker passes its object,
     // which then carries the coin label.

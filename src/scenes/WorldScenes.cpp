@@ -277,6 +277,7 @@ void Builder::BuildField() {
             }
             kind.spritesPlantStages.push_back(picture.get<std::string>());
         }
+        kind.spriteSoil = v_.String(look + (k == 0 ? "/soil" : "/upgradedSoil"));
         kind.Profit = v_.NumberOfWorld(at + "/Profit", world_, kWorldCount);
         for (int seconds : v_.IntsOfWorld(at + "/TimeGrowth", world_, kWorldCount)) {
             kind.TimeGrowth.push_back(seconds);
@@ -290,16 +291,16 @@ void Builder::BuildField() {
     }
     const float cell = static_cast<float>(v_.Number("/layout/cellSize"));
     const float crop = static_cast<float>(v_.Number("/layout/cropSize"));
-    const std::string soil = v_.String(look + "/soil");
     for (int i = 0; i < GameData::kCellCount; ++i) {
         const int column = i % 10;
         const int row = i / 10;
         GameObject* o = Make("Cell" + std::to_string(i), cells,
                              {{(column - 4.5f) * cell, (4.5f - row) * cell}, {cell, cell}});
         // The collider takes the pointer; the picture need not be tested as well.
-        AddImage(o, soil);
+        Image* soil = AddImage(o, gameData_->Plants[0].spriteSoil);
         o->AddComponent<BoxCollider2D>()->boxSize = {cell, cell};
         auto* plant = o->AddComponent<Plant>();
+        plant->imageSoil = soil;
         o->AddComponent<PlantButton>();
         GameObject* cropObject = Make("Crop", o, {{0.0f, 0.0f}, {crop, crop}});
         plant->imagePlant = AddImage(cropObject, gameData_->Plants[0].spritesPlantStages[0]);

@@ -105,6 +105,7 @@ TEST_F(UpgradePanelTest, AFieldLevelConvertsTheNextFourCellsAndKeepsTheOthersGro
         const bool converted = i < 4;
         EXPECT_EQ(PlantAt(i).CurrentPlantData == &GameData::In->Plants[1], converted) << i;
         EXPECT_EQ(PlantAt(i).CurrentStageGrowth, converted ? 0 : 2) << i;
+        EXPECT_EQ(PlantAt(i).imageSoil->sprite, converted ? "soil_upgraded" : "soil") << i;
     }
     EXPECT_EQ(PlantAt(0).imagePlant->sprite, "crop1_stage0");
     EXPECT_EQ(host.engineAnalytics.events.back(), "UpgradeField1");

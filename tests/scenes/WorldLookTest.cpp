@@ -33,6 +33,8 @@ TEST_F(WorldLookTest, ALookTheSceneCannotDrawNamesTheEntry) {
         {"world.json", "\"crop0_stage0\", \"crop0_stage1\", \"crop0_stage2\", \"crop0_stage3\"",
          "\"crop0_stage0\", \"crop0_stage1\", \"crop0_stage2\"", "/worlds/0/cropPictures"},
         {"world.json", "\"crop0_stage3\"]", "3]", "/worlds/0/cropPictures"},
+        {"world.json", "\"upgradedSoil\": {\"value\": \"soil_upgraded\"",
+         "\"upgradedSoil\": {\"value\": 1", "/worlds/0/upgradedSoil"},
         {"world.json", "\"background\": {\"value\": \"bg_sky\"", "\"background\": {\"value\": 1",
          "/worlds/0/background"},
         {"farmlife.json", "\"weatherCount\": {\"value\": 0,", "\"weatherCount\": {\"value\": -1,",
@@ -59,8 +61,8 @@ TEST_F(WorldLookTest, ALookTheSceneCannotDrawNamesTheEntry) {
 }
 
 // A picture missing from the art is drawn as a grey box with only a warning in the log, so every
-// picture a world's scene names is looked for here: its objects and templates, its crops' stages,
-// and the walking frame of every worker.
+// picture a world's scene names is looked for here: its objects and templates, its crops' stages
+// and soils, and the walking frame of every worker.
 TEST_F(WorldLookTest, EveryPictureAWorldNamesIsInTheArt) {
     const std::filesystem::path art = std::filesystem::path(QUILLOW_SOURCE_DATA_DIR) / "art";
     for (int w = 0; w < kWorldCount; ++w) {
@@ -86,6 +88,7 @@ TEST_F(WorldLookTest, EveryPictureAWorldNamesIsInTheArt) {
         }
         for (const PlantData& kind : GameData::In->Plants) {
             named.insert(kind.spritesPlantStages.begin(), kind.spritesPlantStages.end());
+            named.insert(kind.spriteSoil);
         }
         EXPECT_GT(named.size(), 40u);
         for (const std::string& sprite : named) {
