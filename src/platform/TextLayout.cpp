@@ -171,4 +171,40 @@ void TextLayoutCache::EndFrame() {
                   [&](const auto& kv) { return frame_ - kv.second.lastUsed > kLayoutEvictFrames; });
 }
 
+bool FitsWidth(const TextBlock& block, float boxWidth, TextMeasurer& measurer) {
+    if (boxWidth <= 0.0f) {
+        return true;
+    }
+    for (const auto& piece : block.pieces) {
+        const float right = piece.x + measurer.Width(piece.text, block.fontPixels, block.bold);
+        // Half a pixel of rounding in the measured advances is no overflow.
+        if (piece.x < -0.5f || right > boxWidth + 0.5f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int ScaledFontPixels(const Text& label, int pixels, float scale, float boxWidth, float boxHeight,
+                     TextMeasurer& measurer) {
+    const int largest = static_cast<int>(std::lround(static_cast<float>(pixels) * scale));
+    if (largest <= pixels || label.text.empty() || !measurer.HasFont()) {
+        return pixels;
+    }
+    const int wrap = boxWidth > 0.0f ? static_cast<int>(boxWidth) : 0;
+    const TextBlock normal = LayOutText(label.text, label.color, label.richText, label.bold,
+                                        label.alignment, pixels, wrap, measurer);
+    const float tallest = std::max(boxHeight, normal.height);
+    // A few steps are enough to find a size that fits without laying the text out pixel by pixel.
+    const int step = std::max(1, (largest - pixels + 3) / 4);
+    for (int size = largest; size > pixels; size -= step) {
+        const TextBlock block = LayOutText(label.text, label.color, label.richText, label.bold,
+                                           label.alignment, size, wrap, measurer);
+        if (block.height <= tallest + 0.5f && FitsWidth(block, boxWidth, measurer)) {
+            return size;
+        }
+    }
+    return pixels;
+}
+
 }  // namespace quillow
