@@ -177,8 +177,7 @@ bool FitsWidth(const TextBlock& block, float boxWidth, TextMeasurer& measurer) {
     }
     for (const auto& piece : block.pieces) {
         const float right = piece.x + measurer.Width(piece.text, block.fontPixels, block.bold);
-        // Half a pixel of rounding in the measured advances is no overflow.
-        if (piece.x < -0.5f || right > boxWidth + 0.5f) {
+        if (piece.x < -0.01f || right > boxWidth + 0.01f) {
             return false;
         }
     }
@@ -194,13 +193,25 @@ int ScaledFontPixels(const Text& label, int pixels, float scale, float boxWidth,
     const int wrap = boxWidth > 0.0f ? static_cast<int>(boxWidth) : 0;
     const TextBlock normal = LayOutText(label.text, label.color, label.richText, label.bold,
                                         label.alignment, pixels, wrap, measurer);
-    const float tallest = std::max(boxHeight, normal.height);
+    auto lines = [](const TextBlock& block) {
+        std::vector<float> tops;
+        for (const auto& piece : block.pieces) {
+            if (std::find(tops.begin(), tops.end(), piece.y) == tops.end()) {
+                tops.push_back(piece.y);
+            }
+        }
+        return tops.size();
+    };
+    const size_t normalLines = lines(normal);
     // A few steps are enough to find a size that fits without laying the text out pixel by pixel.
     const int step = std::max(1, (largest - pixels + 3) / 4);
     for (int size = largest; size > pixels; size -= step) {
         const TextBlock block = LayOutText(label.text, label.color, label.richText, label.bold,
                                            label.alignment, size, wrap, measurer);
-        if (block.height <= tallest + 0.5f && FitsWidth(block, boxWidth, measurer)) {
+        // A single line may outgrow a tight box as it did before; wrapped lines stay inside.
+        const bool rowsFit = (normalLines == 1 && lines(block) == 1) ||
+                             block.height <= std::max(boxHeight, normal.height) + 0.5f;
+        if (rowsFit && FitsWidth(block, boxWidth, measurer)) {
             return size;
         }
     }

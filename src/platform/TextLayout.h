@@ -72,7 +72,7 @@ bool FitsWidth(const TextBlock& block, float boxWidth, TextMeasurer& measurer);
 
 // The font size in pixels `label` is drawn at when the player asked for texts `scale` times
 // their size: `pixels` times `scale`, stepped back toward `pixels` while the larger text would
-// be wider than the label's box or wrap taller than both the box and the text at `pixels`.
+// be wider than the label's box or, wrapped, taller than the box and the text at `pixels`.
 int ScaledFontPixels(const Text& label, int pixels, float scale, float boxWidth, float boxHeight,
                      TextMeasurer& measurer);
 

@@ -24,7 +24,8 @@ namespace quillow {
 namespace {
 
 const Color kBrown = Color::Rgba(96, 60, 28);
-const Color kSlate = Color::Rgba(92, 122, 153);
+// Dark enough for 4.5 : 1 on the panel's lower edge.
+const Color kSlate = Color::Rgba(76, 103, 132);
 const Color kGold = Color::Rgba(245, 166, 35);
 constexpr int kEarlyOrder = -50;
 
@@ -220,7 +221,7 @@ void StatsBuilder::BuildSettings() {
     auto* transfer = settings->gameObject->AddComponent<SaveTransferPanel>();
     transfer->panel = panel;
     transfer->statusText =
-        AddText(Make("TransferStatus", window, Rect("transferStatus")), "", 30.0f, kSlate);
+        AddText(Make("TransferStatus", window, Rect("transferStatus")), "", 40.0f, kSlate);
     const struct {
         const char* name;
         const char* caption;
@@ -245,7 +246,7 @@ void StatsBuilder::BuildSettings() {
             52.0f);
     feedback->AddListener([settings] { settings->SendEmail(); });
     settings->versionText = AddText(Make("versionText", window, Rect("versionLabel")),
-                                    v_.String("/settings/version"), 36.0f, kSlate);
+                                    v_.String("/settings/version"), 40.0f, kSlate);
 
     Button* open = NeedOn<Button>("ButtonSettings", "control");
     open->AddListener([panel] {
