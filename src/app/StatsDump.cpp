@@ -48,6 +48,8 @@ Json SettingsSection(const DumpContext& context) {
     section["soundOn"] = settings->soundOn;
     section["vibrationOn"] = settings->vibrationOn;
     section["notificationOn"] = settings->notificationOn;
+    section["largeText"] = settings->largeText;
+    section["reduceMotion"] = settings->reduceMotion;
     section["musicVolume"] =
         settings->musicAS != nullptr ? Json(settings->musicAS->volume()) : Json(nullptr);
     section["soundVolume"] =

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/Comfort.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
@@ -23,11 +24,13 @@ void FrenzyEffect::Start() {
 }
 
 void FrenzyEffect::Set(bool value) {
+    running_ = value;
+    const bool shown = value && !Comfort::reduceMotion;
     if (bloomOptimized != nullptr) {
-        bloomOptimized->SetEnabled(value);
+        bloomOptimized->SetEnabled(shown);
     }
     if (blurOptimized != nullptr) {
-        blurOptimized->SetEnabled(value);
+        blurOptimized->SetEnabled(shown);
     }
 }
 

@@ -7,7 +7,8 @@ namespace quillow {
 class BloomOptimized;
 class BlurOptimized;
 
-// Switches the screen-wide glow and blur of the scene's camera on and off.
+// Switches the screen-wide glow and blur of the scene's camera on and off; with reduced motion the
+// frenzy runs as long but without them.
 class FrenzyEffect : public Behaviour<FrenzyEffect> {
   public:
     static inline FrenzyEffect* Instance = nullptr;
@@ -18,6 +19,10 @@ class FrenzyEffect : public Behaviour<FrenzyEffect> {
 
     void Enable();
     void Disable();
+    // Whether a frenzy is running, whatever the effects show.
+    bool running() const { return running_; }
+    // Shows the running frenzy again after the reduced-motion setting changed.
+    void ApplyComfort() { Set(running_); }
 
     void Awake() override { Instance = this; }
     void Start() override;
@@ -25,6 +30,8 @@ class FrenzyEffect : public Behaviour<FrenzyEffect> {
 
   private:
     void Set(bool value);
+
+    bool running_ = false;
 };
 
 }  // namespace quillow

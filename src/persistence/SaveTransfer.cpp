@@ -223,6 +223,8 @@ std::optional<size_t> SaveTransfer::KindOf(const std::string& key) {
         {"ABTEST", 2},
         {"ABTestCurrentCohort", 0},
         {"Notation", 0},
+        {"TextSize", 0},
+        {"ReduceMotion", 0},
         {"HurryHintSeen", 0},
     };
     if (const auto it = kGlobal.find(key); it != kGlobal.end()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Comfort.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
@@ -24,6 +25,11 @@ const T* EnabledOn(const Camera* camera) {
 
 CameraLook LookThroughCamera(const Scene& scene, double now, const Letterbox& box) {
     CameraLook look;
+    // A player who asked for reduced motion sees no blur, bloom or pulsing glow, whoever enabled
+    // them.
+    if (Comfort::reduceMotion) {
+        return look;
+    }
     const Camera* camera = scene.FindObjectOfType<Camera>();
     if (const auto* blur = EnabledOn<BlurOptimized>(camera)) {
         const int passes = std::clamp(blur->blurIterations, 1, 4);

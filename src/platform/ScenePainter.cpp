@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/AnimationPose.h"
+#include "platform/Comfort.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
@@ -277,6 +278,27 @@ void ScenePainter::PaintGlow(const GameObject& object, const Affine2& world, flo
     target_.Quad(quad);
 }
 
+int ScenePainter::ScaledPixels(const Text& text, int pixels, float boxWidth, float boxHeight) {
+    // Labels come and go; a bounded memory is rebuilt in a frame or two.
+    if (scaledSizes_.size() > 4096) {
+        scaledSizes_.clear();
+    }
+    ScaledSize& known = scaledSizes_[&text];
+    const int width = static_cast<int>(boxWidth);
+    const int height = static_cast<int>(boxHeight);
+    if (known.chosen == 0 || known.text != text.text || known.scale != Comfort::textScale ||
+        known.pixels != pixels || known.boxWidth != width || known.boxHeight != height) {
+        known = {text.text,
+                 Comfort::textScale,
+                 pixels,
+                 width,
+                 height,
+                 ScaledFontPixels(text, pixels, Comfort::textScale, boxWidth, boxHeight,
+                                  layouts_.measurer())};
+    }
+    return known.chosen;
+}
+
 void ScenePainter::PaintLabel(const GameObject& object, const Text& text, const Affine2& world,
                               float alpha) {
     if (text.text.empty()) {
@@ -298,8 +320,11 @@ void ScenePainter::PaintLabel(const GameObject& object, const Text& text, const 
     }
     // Glyphs are laid out at the nearest whole pixel size and drawn unscaled, which is both sharp
     // and the fast path.
-    const int bucket = static_cast<int>(std::lround(exactPixels));
+    int bucket = static_cast<int>(std::lround(exactPixels));
     const float boxWidth = object.size.x > 0.0f ? object.size.x * place.unitX : 0.0f;
+    if (Comfort::textScale > 1.0f) {
+        bucket = ScaledPixels(text, bucket, boxWidth, std::max(object.size.y, 0.0f) * place.unitY);
+    }
     const TextBlock* layout = layouts_.Layout(text, bucket, boxWidth);
     if (layout == nullptr) {
         return;

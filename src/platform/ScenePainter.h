@@ -158,6 +158,9 @@ class ScenePainter {
     void PaintImage(const GameObject& object, const Image& image, const std::string& sprite,
                     const Affine2& world, float alpha, float darken);
     void PaintLabel(const GameObject& object, const Text& text, const Affine2& world, float alpha);
+    // The label's size in pixels under the player's text scale, remembered while nothing that
+    // decides it changes: finding it lays the text out several times.
+    int ScaledPixels(const Text& text, int pixels, float boxWidth, float boxHeight);
     void PaintParticles(const ParticleSystem& system, const Affine2& world, float alpha);
     void PaintGlow(const GameObject& object, const Affine2& world, float strength, float alpha);
 
@@ -167,6 +170,15 @@ class ScenePainter {
     double now_ = 0.0;
     int64_t frame_ = 0;
     std::unordered_map<const ParticleSystem*, Emitter> emitters_;
+    struct ScaledSize {
+        std::string text;
+        float scale = 1.0f;
+        int pixels = 0;
+        int boxWidth = 0;
+        int boxHeight = 0;
+        int chosen = 0;
+    };
+    std::unordered_map<const Text*, ScaledSize> scaledSizes_;
     // One label model per overlay label, so that their layouts stay cached between drawings.
     std::vector<std::unique_ptr<Text>> guiTexts_;
 };

@@ -171,4 +171,51 @@ void TextLayoutCache::EndFrame() {
                   [&](const auto& kv) { return frame_ - kv.second.lastUsed > kLayoutEvictFrames; });
 }
 
+bool FitsWidth(const TextBlock& block, float boxWidth, TextMeasurer& measurer) {
+    if (boxWidth <= 0.0f) {
+        return true;
+    }
+    for (const auto& piece : block.pieces) {
+        const float right = piece.x + measurer.Width(piece.text, block.fontPixels, block.bold);
+        if (piece.x < -0.01f || right > boxWidth + 0.01f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int ScaledFontPixels(const Text& label, int pixels, float scale, float boxWidth, float boxHeight,
+                     TextMeasurer& measurer) {
+    const int largest = static_cast<int>(std::lround(static_cast<float>(pixels) * scale));
+    if (largest <= pixels || label.text.empty() || !measurer.HasFont()) {
+        return pixels;
+    }
+    const int wrap = boxWidth > 0.0f ? static_cast<int>(boxWidth) : 0;
+    const TextBlock normal = LayOutText(label.text, label.color, label.richText, label.bold,
+                                        label.alignment, pixels, wrap, measurer);
+    auto lines = [](const TextBlock& block) {
+        std::vector<float> tops;
+        for (const auto& piece : block.pieces) {
+            if (std::find(tops.begin(), tops.end(), piece.y) == tops.end()) {
+                tops.push_back(piece.y);
+            }
+        }
+        return tops.size();
+    };
+    const size_t normalLines = lines(normal);
+    // A few steps are enough to find a size that fits without laying the text out pixel by pixel.
+    const int step = std::max(1, (largest - pixels + 3) / 4);
+    for (int size = largest; size > pixels; size -= step) {
+        const TextBlock block = LayOutText(label.text, label.color, label.richText, label.bold,
+                                           label.alignment, size, wrap, measurer);
+        // A single line may outgrow a tight box as it did before; wrapped lines stay inside.
+        const bool rowsFit = (normalLines == 1 && lines(block) == 1) ||
+                             block.height <= std::max(boxHeight, normal.height) + 0.5f;
+        if (rowsFit && FitsWidth(block, boxWidth, measurer)) {
+            return size;
+        }
+    }
+    return pixels;
+}
+
 }  // namespace quillow

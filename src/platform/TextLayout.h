@@ -66,6 +66,16 @@ inline constexpr Color kTextOutlineColor = Color::Rgba(0x3C, 0x28, 0x19);
 TextBlock LayOutText(const std::string& text, const Color& color, bool richText, bool bold,
                      TextAlign alignment, int fontPixels, int boxWidth, TextMeasurer& measurer);
 
+// Whether every line of `block` stays within a box `boxWidth` pixels wide (any block does without
+// a box).
+bool FitsWidth(const TextBlock& block, float boxWidth, TextMeasurer& measurer);
+
+// The font size in pixels `label` is drawn at when the player asked for texts `scale` times
+// their size: `pixels` times `scale`, stepped back toward `pixels` while the larger text would
+// be wider than the label's box or, wrapped, taller than the box and the text at `pixels`.
+int ScaledFontPixels(const Text& label, int pixels, float scale, float boxWidth, float boxHeight,
+                     TextMeasurer& measurer);
+
 // Keeps each label's layout until its text, colour (its opacity aside), size, box, alignment or
 // weight changes, and forgets layouts that have not been asked for in a while.
 class TextLayoutCache {

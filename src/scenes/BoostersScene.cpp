@@ -190,7 +190,7 @@ void BoostersBuilder::BuildButton(GameObject* o, Timer* timer, const std::string
     timer->circleFillBar->fillMethod = FillMethod::Radial360;
     timer->advertisingBadge = AddImage(Make("Badge", face, Rect("boosterBadge")), "badge_video");
 
-    timer->timerText = AddText(Make("timerText", o, Rect("boosterText")), "", 30.0f);
+    timer->timerText = AddText(Make("timerText", o, Rect("boosterText")), "", 40.0f);
 
     GameObject* sparks = Make("Fireworks", o, {{0.0f, 0.0f}, size});
     fireworks_ = sparks->AddComponent<ParticleSystem>();
@@ -247,7 +247,7 @@ void BoostersBuilder::BuildBanner() {
     banner->iconBooster->localScale = {0.0f, 0.0f};
     banner->textLeft = AddText(Make("textLeft", background, Rect("bannerTextLeft")), "", 60.0f);
     banner->textRight = AddText(Make("textRight", background, Rect("bannerTextRight")),
-                                v_.String("/banner/textRight"), 36.0f);
+                                v_.String("/banner/textRight"), 40.0f);
     if (v_.Count("/banner/types") != kBoosterTypeNames.size()) {
         throw std::runtime_error("scene values: " + v_.file().string() +
                                  ": /banner/types: needs one entry per booster type");
@@ -300,7 +300,7 @@ void BoostersBuilder::BuildSpeedUpAndFrenzy() {
     // pill that keeps it readable in the frenzy's glow.
     const LayoutRect labelRect = Rect("speedUpLabel");
     AddImage(Make("LabelBack", control, labelRect), "btn_round")->color = kLabelBack;
-    AddText(Make("Label", control, labelRect), "HURRY!", 30.0f);
+    AddText(Make("Label", control, labelRect), "HURRY!", 40.0f);
     auto* hurry = control->AddComponent<HurryHint>();
     hurry->pulse = control->AddComponent<Animator>();
     hurry->guide = scene_.FindObjectOfType<QuillowTutorial>();
@@ -311,7 +311,7 @@ void BoostersBuilder::BuildSpeedUpAndFrenzy() {
     bubble->localRotation = 180.0f;
     AddImage(bubble, "hint_bubble");
     AddText(Make("Label", hurry->hint, {{0.0f, -8.0f}, hintRect.size}), v_.String("/frenzy/hint"),
-            28.0f, kHintText);
+            40.0f, kHintText);
     hurry->hint->AddComponent<Animator>()->currentState = "Float";
     hurry->hint->SetActive(false);
     // Each tap counts a speed-up for every worker and lights the frenzy for a few seconds more.

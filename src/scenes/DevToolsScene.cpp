@@ -23,7 +23,8 @@ namespace quillow {
 namespace {
 
 const Color kBrown = Color::Rgba(96, 60, 28);
-const Color kSlate = Color::Rgba(92, 122, 153);
+// Dark enough for 4.5 : 1 on the panel's lower edge.
+const Color kSlate = Color::Rgba(76, 103, 132);
 const Color kDim{0.0f, 0.0f, 0.0f, 0.713f};
 const Color kInvisible{1.0f, 1.0f, 1.0f, 0.0f};
 
@@ -153,7 +154,7 @@ void DevToolsBuilder::Build() {
     tools->fpsButton->AddListener([tools] { tools->OnClick_ToggleFps(); });
     Button* erase = RowControl(window, "ButtonDeleteSave", 2, "btn_red", &tools->deleteLabel);
     erase->AddListener([tools] { tools->OnClick_DeleteSave(); });
-    tools->statusLabel = AddText(Make("Status", window, Rect("status")), "", 36.0f, kSlate);
+    tools->statusLabel = AddText(Make("Status", window, Rect("status")), "", 40.0f, kSlate);
     AddButton(Make("Close", window, Rect("close")), "close")->AddListener([tools] {
         tools->OnClick_Close();
     });
@@ -198,7 +199,7 @@ void DevToolsBuilder::Build() {
                 48.0f, kBrown);
         open->AddListener([testTools, n] { testTools->OnClick_StoreLink(n); });
     }
-    testTools->statusLabel = AddText(Make("Status", window, Rect("status")), "", 36.0f, kSlate);
+    testTools->statusLabel = AddText(Make("Status", window, Rect("status")), "", 40.0f, kSlate);
     AddButton(Make("Close", window, Rect("close")), "close")->AddListener([testTools] {
         testTools->OnClick_Close();
     });

@@ -23,6 +23,7 @@
 #include "panels/UIManager.h"
 #include "persistence/SaveManager.h"
 #include "persistence/TimeBoostOffline.h"
+#include "platform/Comfort.h"
 #include "services/Playtime.h"
 #include "services/RateMe.h"
 #include "services/SoundManager.h"
@@ -61,6 +62,7 @@ void ResetGameStatics() {
     FrenzyEffect::ResetStatics();
     Drone::ResetStatics();
     NumberSystem::notation = NumberSystem::Notation::Suffixes;
+    Comfort::Reset();
     SaveTransfer::pendingImport.reset();
     SaveTransfer::pendingNotice.clear();
 }

@@ -37,7 +37,8 @@ const Color kBrown = Color::Rgba(96, 60, 28);
 const Color kCard = Color::Rgba(227, 238, 246);
 const Color kCardHere = Color::Rgba(255, 234, 160);
 const Color kPrestigePurple = Color::Rgba(122, 63, 214);
-const Color kPaidWindow = Color::Rgba(214, 92, 32);
+// Dark enough for 4.5 : 1 on the panel.
+const Color kPaidWindow = Color::Rgba(176, 74, 20);
 
 class RewardsBuilder : public ScenePartBuilder {
   public:
@@ -208,14 +209,14 @@ void RewardsBuilder::BuildOfflinePanelLook() {
     AddImage(rays, "ray");
     Spin(rays);
     rays->SetSiblingIndex(coins->GetSiblingIndex());
-    AddText(Make("Caption", window, {{0.0f, -165.0f}, {700.0f, 60.0f}}),
-            "YOUR FARM KEPT EARNING WHILE YOU WERE AWAY", 32.0f, kBrown);
+    AddText(Make("Caption", window, {{0.0f, -165.0f}, {700.0f, 100.0f}}),
+            "YOUR FARM KEPT EARNING WHILE YOU WERE AWAY", 40.0f, kBrown);
     // The time away rises a little to make room for the note under it.
     Need(at + "TextOfflineTime")->localPosition.y =
         static_cast<float>(v_.Number("/layout/offlineTimeY"));
     GameObject* paid = Make("TextPaidWindow", window, Rect("offlinePaidWindow"));
     NeedOn<SaveManager>("Game", "SaveManager")->textPaidWindow =
-        AddText(paid, "", 34.0f, kPaidWindow);
+        AddText(paid, "", 40.0f, kPaidWindow);
     paid->SetActive(false);
     VideoIcon(Need(at + "buttonAdsCollect"));
     RewardControlLook(Need(at + "buttonFreeCollect"), "");
@@ -251,7 +252,7 @@ void RewardsBuilder::BuildTimeBoost() {
     boost->timeText =
         AddText(Make("timeText", window, Rect("boostTime")), "0h:0m:0s", 72.0f, kBrown);
     AddText(Make("Caption", window, Rect("boostCaption")),
-            "WHILE BOOSTED, YOUR FARM EARNS FOR UP TO 20 HOURS AWAY INSTEAD OF 10", 36.0f, kBrown);
+            "WHILE BOOSTED, YOUR FARM EARNS FOR UP TO 20 HOURS AWAY INSTEAD OF 10", 40.0f, kBrown);
 
     const LayoutRect control = Rect("boostButton");
     GameObject* buttonObject = Make("buttonBoost", window, control);
@@ -289,7 +290,7 @@ void RewardsBuilder::BuildTimeBoostLock(Button* open) {
     AddImage(bubble, "hint_bubble");
     LayoutRect caption = Rect("timeBoostLockBubble");
     caption.position.y -= 4.0f;
-    AddText(Make("Caption", lock->lockLook, caption), v_.String("/timeBoost/lockCaption"), 30.0f,
+    AddText(Make("Caption", lock->lockLook, caption), v_.String("/timeBoost/lockCaption"), 40.0f,
             kBrown);
     lock->lockLook->SetActive(false);
 }
@@ -333,7 +334,7 @@ void RewardsBuilder::BuildWorldChooser() {
             GameObject* here = Make("Here", cardObject, Rect("worldHere"));
             AddImage(here, "btn_green");
             AddText(Make("Label", here, {{0.0f, 3.0f}, here->size}), v_.String("/worlds/hereText"),
-                    32.0f);
+                    40.0f);
         }
         Text* name = AddText(Make("Name", cardObject, {{200.0f, 125.0f}, {420.0f, 76.0f}}),
                              first ? w_.String("/worlds/0/name") : "???", 64.0f, kBrown);
@@ -353,9 +354,9 @@ void RewardsBuilder::BuildWorldChooser() {
         button->interactable = false;
         coinIcon->SetActive(false);
         balance->SetActive(false);
-        GameObject* lock = Make("Lock", cardObject, {{200.0f, 30.0f}, {420.0f, 70.0f}});
+        GameObject* lock = Make("Lock", cardObject, {{200.0f, 30.0f}, {420.0f, 100.0f}});
         chooser->textLock.push_back(
-            AddText(lock, locks[static_cast<size_t>(w - 1)], 34.0f, kBrown));
+            AddText(lock, locks[static_cast<size_t>(w - 1)], 40.0f, kBrown));
         chooser->textProgress.push_back(
             AddText(Make("Progress", cardObject, Rect("worldProgress")), "", 40.0f, kBrown));
         AddImage(Make("Padlock", lock, {picture.position - Vec2{200.0f, 30.0f}, {130.0f, 130.0f}}),
@@ -423,7 +424,7 @@ void RewardsBuilder::BuildPrestigePanel() {
     AddText(Make("Autumn", panel, {{0.0f, -220.0f}, {1000.0f, 64.0f}}),
             "AUTUMN: CROPS x3, PRICES x2", 46.0f);
     AddText(Make("Keep", panel, {{0.0f, -330.0f}, {900.0f, 110.0f}}),
-            "EVERY WORLD KEEPS ITS OWN COINS, LEVEL AND UPGRADES", 38.0f);
+            "EVERY WORLD KEEPS ITS OWN COINS, LEVEL AND UPGRADES", 40.0f);
     AddText(Make("TapText", panel, {{0.0f, -450.0f}, {800.0f, 60.0f}}), "TAP TO CLOSE", 48.0f);
     prestige->buttonClosePanelReward->AddListener([prestige] { prestige->CallAnimationClose(); });
     panel->SetActive(false);

@@ -80,7 +80,7 @@ inline void RewardControlLook(GameObject* control, const std::string& multiplier
     GameObject* tag =
         MakeObject(scene, "Multiplier", control, {{-half + 100.0f, 46.0f}, {66.0f, 66.0f}});
     AddImage(tag, "badge");
-    AddText(MakeObject(scene, "Label", tag, {{0.0f, 1.0f}, {66.0f, 44.0f}}), multiplier, 34.0f);
+    AddText(MakeObject(scene, "Label", tag, {{0.0f, 1.0f}, {66.0f, 44.0f}}), multiplier, 40.0f);
 }
 
 // The dim behind every modal panel and the canvas it covers.

@@ -146,7 +146,7 @@ void ShareBuilder::BuildShareReward() {
     GameObject* window = nullptr;
     GameObject* panel = Panel("PanelShareReward", Rect("rewardWindow"), &window);
     reward_->rewardPanel = panel;
-    AddText(Make("Title", window, Rect("rewardTitle")), "THANKS FOR SHARING!", 60.0f, kBrown);
+    AddText(Make("Title", window, Rect("rewardTitle")), "THANKS FOR SHARING!", 56.0f, kBrown);
     AddImage(Make("CoinStack", window, Rect("rewardCoins")), "coin_stack");
     reward_->rewardText =
         AddText(Make("rewardText", window, Rect("rewardAmount")), "0", 96.0f, kGold);

@@ -24,7 +24,8 @@ namespace quillow {
 namespace {
 
 const Color kBrown = Color::Rgba(96, 60, 28);
-const Color kSlate = Color::Rgba(92, 122, 153);
+// Dark enough for 4.5 : 1 on the panel's lower edge.
+const Color kSlate = Color::Rgba(76, 103, 132);
 const Color kGold = Color::Rgba(245, 166, 35);
 constexpr int kEarlyOrder = -50;
 
@@ -45,6 +46,9 @@ class StatsBuilder : public ScenePartBuilder {
     }
     // A caption at the row's left and, where `value` is given, that label moved to its right.
     void SummaryRow(GameObject* window, int row, const std::string& caption, Text* value);
+    // A settings row's caption from the row's left end to its control, so no caption runs under
+    // the control at any text size.
+    void SettingCaption(GameObject* row, const LayoutRect& control, const std::string& caption);
 
     void BuildStatistics();
     void BuildSettings();
@@ -76,6 +80,17 @@ void StatsBuilder::SummaryRow(GameObject* window, int row, const std::string& ca
     value->fontSize = fontSize_;
     value->color = kBrown;
     value->alignment = TextAlign::Right;
+}
+
+void StatsBuilder::SettingCaption(GameObject* row, const LayoutRect& control,
+                                  const std::string& caption) {
+    // The longest caption, "REDUCE MOTION", fits left of a switch at this size.
+    constexpr float kCaptionSize = 48.0f;
+    constexpr float kGap = 12.0f;
+    const float left = -row->size.x * 0.5f;
+    const float right = control.position.x - control.size.x * 0.5f - kGap;
+    AddText(Make("Caption", row, {{(left + right) * 0.5f, 0.0f}, {right - left, row->size.y}}),
+            caption, kCaptionSize, kBrown, TextAlign::Left);
 }
 
 void StatsBuilder::BuildStatistics() {
@@ -156,11 +171,10 @@ void StatsBuilder::BuildSettings() {
         LayoutRect rect = Rect("switchFirstRow");
         rect.position.y -= static_cast<float>(v_.Number("/layout/switchRowStep")) * i;
         GameObject* row = Make(std::string(names[i]) + "Row", window, rect);
-        AddText(Make("Caption", row, {{0.0f, 0.0f}, rect.size}), captions[static_cast<size_t>(i)],
-                52.0f, kBrown, TextAlign::Left);
         const bool isSwitch = i < 3;
-        GameObject* control = Make(std::string("Button") + names[i], row,
-                                   Rect(isSwitch ? "switchControl" : "checkbox"));
+        const LayoutRect controlRect = Rect(isSwitch ? "switchControl" : "checkbox");
+        SettingCaption(row, controlRect, captions[static_cast<size_t>(i)]);
+        GameObject* control = Make(std::string("Button") + names[i], row, controlRect);
         Button* button = AddButton(control, isSwitch ? settings->btnOn : "checkbox");
         // The switch picture is the state, not a pressed look.
         button->pressedSprite.clear();
@@ -177,19 +191,37 @@ void StatsBuilder::BuildSettings() {
     LayoutRect numbersRect = Rect("switchFirstRow");
     numbersRect.position.y -= static_cast<float>(v_.Number("/layout/switchRowStep")) * 4;
     GameObject* numbersRow = Make("NotationRow", window, numbersRect);
-    AddText(Make("Caption", numbersRow, {{0.0f, 0.0f}, numbersRect.size}),
-            v_.String("/settings/notationCaption"), 52.0f, kBrown, TextAlign::Left);
     const LayoutRect notationRect = Rect("notationControl");
+    SettingCaption(numbersRow, notationRect, v_.String("/settings/notationCaption"));
     Button* notation = AddButton(Make("ButtonNotation", numbersRow, notationRect), "btn_blue");
     settings->notationText =
         AddText(Make("Label", notation->gameObject, {{0.0f, 4.0f}, notationRect.size}), "", 44.0f);
     notation->AddListener([settings] { settings->OnClick_Notation(); });
 
+    LayoutRect textSizeRect = Rect("switchFirstRow");
+    textSizeRect.position.y -= static_cast<float>(v_.Number("/layout/switchRowStep")) * 5;
+    GameObject* textSizeRow = Make("TextSizeRow", window, textSizeRect);
+    SettingCaption(textSizeRow, notationRect, v_.String("/settings/textSizeCaption"));
+    Button* textSize = AddButton(Make("ButtonTextSize", textSizeRow, notationRect), "btn_blue");
+    settings->textSizeText =
+        AddText(Make("Label", textSize->gameObject, {{0.0f, 4.0f}, notationRect.size}), "", 44.0f);
+    textSize->AddListener([settings] { settings->OnClick_TextSize(); });
+
+    LayoutRect motionRect = Rect("switchFirstRow");
+    motionRect.position.y -= static_cast<float>(v_.Number("/layout/switchRowStep")) * 6;
+    GameObject* motionRow = Make("ReduceMotionRow", window, motionRect);
+    SettingCaption(motionRow, Rect("switchControl"), v_.String("/settings/reduceMotionCaption"));
+    Button* motion =
+        AddButton(Make("ButtonReduceMotion", motionRow, Rect("switchControl")), settings->btnOff);
+    motion->pressedSprite.clear();
+    settings->reduceMotionImage = motion->gameObject->GetComponent<Image>();
+    motion->AddListener([settings] { settings->OnClick_ReduceMotion(); });
+
     // On the settings object, which is always active, so its first frame runs with the panel shut.
     auto* transfer = settings->gameObject->AddComponent<SaveTransferPanel>();
     transfer->panel = panel;
     transfer->statusText =
-        AddText(Make("TransferStatus", window, Rect("transferStatus")), "", 30.0f, kSlate);
+        AddText(Make("TransferStatus", window, Rect("transferStatus")), "", 40.0f, kSlate);
     const struct {
         const char* name;
         const char* caption;
@@ -214,7 +246,7 @@ void StatsBuilder::BuildSettings() {
             52.0f);
     feedback->AddListener([settings] { settings->SendEmail(); });
     settings->versionText = AddText(Make("versionText", window, Rect("versionLabel")),
-                                    v_.String("/settings/version"), 36.0f, kSlate);
+                                    v_.String("/settings/version"), 40.0f, kSlate);
 
     Button* open = NeedOn<Button>("ButtonSettings", "control");
     open->AddListener([panel] {

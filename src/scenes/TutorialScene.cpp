@@ -96,7 +96,7 @@ GameObject* TutorialBuilder::BuildWelcome() {
     AddText(Make("Title", card, Rect("welcomeTitle")), Text("welcomeTitle"), 46.0f, kWhite);
     AddImage(Make("Farmer", card, Rect("welcomeFarmer")), "worker0");
     AddText(Make("Body", card, Rect("welcomeBody")), Text("welcomeBody"), 40.0f, kBrown);
-    AddText(Make("Tap", card, Rect("welcomeTap")), Text("welcomeTap"), 32.0f, kGreen);
+    AddText(Make("Tap", card, Rect("welcomeTap")), Text("welcomeTap"), 40.0f, kGreen);
     return card;
 }
 

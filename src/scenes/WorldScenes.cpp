@@ -340,7 +340,7 @@ void Builder::BuildTopBar() {
     lvl_->barExp = AddImage(Make("barExp", levelBar, Rect("barExp")), "level_bar_fill");
     lvl_->barExp->fillMethod = FillMethod::Horizontal;
     lvl_->barExp->fillAmount = 0.0f;
-    lvl_->textLvl = AddText(Make("textLvl", levelBar, Rect("textLvl")), "LEVEL 1", 36.0f);
+    lvl_->textLvl = AddText(Make("textLvl", levelBar, Rect("textLvl")), "LEVEL 1", 40.0f);
     lvl_->imageActiveUpLvl = "btn_levelup";
     lvl_->imageInActiveUpLvl = "btn_upgrade_locked";
 
@@ -408,7 +408,7 @@ void Builder::BuildUpgradePanel() {
         AddImage(Make("Badge", behaviour->maxLook, Rect("upgradeMaxBadge")), "max_badge");
         behaviour->maxLook->SetActive(false);
         AddImage(Make("icon", o, Rect("upgradeIcon")), icons[i]);
-        AddText(Make("title", o, Rect("upgradeTitle")), titles[i], 36.0f, kBrown);
+        AddText(Make("title", o, Rect("upgradeTitle")), titles[i], 40.0f, kBrown);
         behaviour->gainFormat = gains[static_cast<size_t>(i)];
         behaviour->nextGain =
             AddText(Make("nextGain", o, Rect("upgradeGain")), "", 40.0f, kGainGreen);

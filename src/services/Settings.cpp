@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "analytics/AnalyticsManager.h"
+#include "boosters/FrenzyEffect.h"
 #include "core/AmountView.h"
 #include "core/GameManager.h"
 #include "core/NumberSystem.h"
+#include "platform/Comfort.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Platform.h"
@@ -69,6 +71,35 @@ void Settings::Awake() {
     NumberSystem::notation = stored == 1   ? NumberSystem::Notation::Scientific
                              : stored == 2 ? NumberSystem::Notation::Engineering
                                            : NumberSystem::Notation::Suffixes;
+    largeText = platform().prefs->GetInt(kTextSizeKey) == 1;
+    reduceMotion = platform().prefs->GetInt(kReduceMotionKey) == 1;
+    Comfort::textScale = largeText ? Comfort::kLargeTextScale : 1.0f;
+    Comfort::reduceMotion = reduceMotion;
+}
+
+void Settings::ShowTextSize() const {
+    if (textSizeText != nullptr) {
+        textSizeText->text = largeText ? "LARGE" : "NORMAL";
+    }
+}
+
+void Settings::OnClick_TextSize() {
+    largeText = !largeText;
+    platform().prefs->SetInt(kTextSizeKey, largeText ? 1 : 0);
+    Comfort::textScale = largeText ? Comfort::kLargeTextScale : 1.0f;
+    ShowTextSize();
+    ClickSound();
+}
+
+void Settings::OnClick_ReduceMotion() {
+    reduceMotion = !reduceMotion;
+    platform().prefs->SetInt(kReduceMotionKey, reduceMotion ? 1 : 0);
+    Comfort::reduceMotion = reduceMotion;
+    if (FrenzyEffect::Instance != nullptr) {
+        FrenzyEffect::Instance->ApplyComfort();
+    }
+    ShowSwitch(reduceMotionImage, reduceMotion);
+    ClickSound();
 }
 
 void Settings::ShowNotation() const {
@@ -93,6 +124,7 @@ void Settings::OnClick_Notation() {
 
 void Settings::LoadSettings() {
     ShowNotation();
+    ShowTextSize();
     const PrefStore& prefs = *platform().prefs;
     musicOn = prefs.GetInt(kMusicKey) == 0;
     soundOn = prefs.GetInt(kSoundKey) == 0;
@@ -102,6 +134,7 @@ void Settings::LoadSettings() {
     ShowSwitch(musicImage, musicOn);
     ShowSwitch(soundImage, soundOn);
     ShowSwitch(vibrationImage, vibrationOn);
+    ShowSwitch(reduceMotionImage, reduceMotion);
     if (notificationCheckbox != nullptr) {
         notificationCheckbox->SetActive(notificationOn);
     }

@@ -13,7 +13,8 @@ class MyNotificationsManager;
 class Text;
 
 // The settings panel: music, sound, vibration and notification switches kept in the preference
-// store (1 means off, so a fresh install has everything on), and the feedback mail.
+// store (1 means off, so a fresh install has everything on), how amounts are written, the text
+// size and reduced motion (1 means large, on), and the feedback mail.
 class Settings : public Behaviour<Settings> {
   public:
     static constexpr const char* kMusicKey = "MusicOn";
@@ -23,6 +24,10 @@ class Settings : public Behaviour<Settings> {
     // How amounts are written (0 the game's suffixes, 1 scientific, 2 engineering); a missing or
     // unknown value is the suffixes.
     static constexpr const char* kNotationKey = "Notation";
+    // 0 the normal text size, 1 the large one; any other value is the normal size.
+    static constexpr const char* kTextSizeKey = "TextSize";
+    // 1 leaves out the frenzy's glow and blur; any other value keeps them.
+    static constexpr const char* kReduceMotionKey = "ReduceMotion";
     static constexpr float kMusicOnVolume = 0.3f;
     static constexpr float kSoundOnVolume = 1.0f;
 
@@ -39,6 +44,9 @@ class Settings : public Behaviour<Settings> {
     GameObject* notificationCheckbox = nullptr;
     // Shows an amount in the chosen notation, so the control says what it picks.
     Text* notationText = nullptr;
+    // Says the text size in use, in that size.
+    Text* textSizeText = nullptr;
+    Image* reduceMotionImage = nullptr;
     // The recipient of the feedback mail; a setting of the build.
     std::string supportEmail;
 
@@ -46,6 +54,8 @@ class Settings : public Behaviour<Settings> {
     bool soundOn = true;
     bool vibrationOn = true;
     bool notificationOn = true;
+    bool largeText = false;
+    bool reduceMotion = false;
 
     void LoadSettings();
     void OnClick_Music();
@@ -54,6 +64,9 @@ class Settings : public Behaviour<Settings> {
     void OnClick_Notification();
     // Cycles suffixes, scientific, engineering, and rewrites the amounts on screen.
     void OnClick_Notation();
+    // Switches between the normal and the large text size.
+    void OnClick_TextSize();
+    void OnClick_ReduceMotion();
     void SendEmail();
     // The mail link's percent escaping: every byte outside printable ASCII and every reserved
     // character becomes "%" and two lowercase hex digits; a space is "%20", never "+".
@@ -61,13 +74,15 @@ class Settings : public Behaviour<Settings> {
     // The link SendEmail opens, from the current balance, version text and device.
     std::string MailLink() const;
 
-    // The notation is read before anything writes an amount, so the first frame already uses it.
+    // The notation and the comfort settings are read before anything writes an amount, so the first
+    // frame already uses it.
     void Awake() override;
     void Start() override { LoadSettings(); }
 
   private:
     void ShowSwitch(Image* image, bool on) const;
     void ShowNotation() const;
+    void ShowTextSize() const;
 };
 
 }  // namespace quillow

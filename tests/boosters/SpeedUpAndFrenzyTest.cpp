@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ads/LogCapture.h"
 #include "boosters/FrenzyEffect.h"
 #include "boosters/HurryHint.h"
@@ -9,7 +11,10 @@
 #include "farm/SetupWorld.h"
 #include "helpers/WorldFixture.h"
 #include "panels/QuillowTutorial.h"
+#include "platform/CameraLook.h"
+#include "platform/Comfort.h"
 #include "platform/Input.h"
+#include "platform/Letterbox.h"
 #include "services/StatisticsManager.h"
 
 namespace quillow {
@@ -94,6 +99,68 @@ TEST_F(SpeedUpAndFrenzyTest, TheSpeedUpControlCountsEveryWorkerAndLightsTheFrenz
     EXPECT_FALSE(bloom->enabled());
     EXPECT_FALSE(blur->enabled());
     EXPECT_EQ(StatisticsManager::Instance->ValueOf("Speed Up Workers"), before + 10.0);
+}
+
+// The same taps with and without reduced motion: the frenzy runs as long and counts the same
+// speed-ups; only with motion does the camera blur, bloom and pulse the glow.
+TEST_F(SpeedUpAndFrenzyTest, ReducedMotionKeepsTheFrenzysTimingsAndCountsButNotItsEffects) {
+    auto* bloom = scene().FindObjectOfType<BloomOptimized>();
+    auto* blur = scene().FindObjectOfType<BlurOptimized>();
+    FrenzyEffect* frenzy = FrenzyEffect::Instance;
+    ASSERT_NE(bloom, nullptr);
+    ASSERT_NE(blur, nullptr);
+    ASSERT_NE(frenzy, nullptr);
+    const Letterbox box = Letterbox::Fit(1080.0f, 1920.0f);
+    std::vector<double> durations;
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        if (reduced) {
+            host.Tap(Find("ButtonSettings"));
+            host.Tap(Find("PanelSettings/Window/ReduceMotionRow/ButtonReduceMotion"));
+            host.Tap(Find("PanelSettings/Window/Close"));
+            ASSERT_EQ(host.prefs().GetInt("ReduceMotion", -1), 1);
+        }
+        const double before = StatisticsManager::Instance->ValueOf("Speed Up Workers");
+        host.Tap(Find("ButtonSpeedUp"));
+        EXPECT_EQ(StatisticsManager::Instance->ValueOf("Speed Up Workers"), before + 1.0);
+        for (const double now : {0.0, 0.2, 0.4}) {
+            EXPECT_TRUE(frenzy->running());
+            EXPECT_EQ(bloom->enabled(), !reduced);
+            EXPECT_EQ(blur->enabled(), !reduced);
+            EXPECT_EQ(LookThroughCamera(scene(), now, box).any(), !reduced) << now;
+        }
+        double lasted = 0.0;
+        while (frenzy->running() && lasted < 60.0) {
+            host.RunSeconds(0.1);
+            lasted += 0.1;
+        }
+        durations.push_back(lasted);
+        EXPECT_FALSE(bloom->enabled() || blur->enabled());
+    }
+    ASSERT_EQ(durations.size(), 2u);
+    EXPECT_GT(durations[0], 1.0);
+    EXPECT_NEAR(durations[1], durations[0], 0.05);
+}
+
+TEST_F(SpeedUpAndFrenzyTest, ReducingMotionDuringAFrenzyStopsItsEffectsAndTurningItBackRestores) {
+    auto* bloom = scene().FindObjectOfType<BloomOptimized>();
+    host.Tap(Find("ButtonSpeedUp"));
+    host.Tap(Find("ButtonSettings"));
+    GameObject& control = Find("PanelSettings/Window/ReduceMotionRow/ButtonReduceMotion");
+    host.Tap(control);
+    EXPECT_FALSE(bloom->enabled());
+    EXPECT_EQ(control.GetComponent<Image>()->sprite, "switch_on");
+    host.Tap(control);
+    EXPECT_TRUE(bloom->enabled()) << "the frenzy still runs";
+    EXPECT_EQ(control.GetComponent<Image>()->sprite, "switch_off");
+    // Stored at once and applied at the next start, before any frenzy.
+    host.Tap(control);
+    Restart(0);
+    host.Frame();
+    EXPECT_TRUE(Comfort::reduceMotion);
+    host.Tap(Find("ButtonSpeedUp"));
+    EXPECT_TRUE(FrenzyEffect::Instance->running());
+    EXPECT_FALSE(scene().FindObjectOfType<BloomOptimized>()->enabled());
 }
 
 TEST_F(SpeedUpAndFrenzyTest, EveryCropTakesATapAtItsMiddleBesideTheSpeedUpAndBoosterButtons) {

@@ -72,6 +72,8 @@ class SaveTransferTest : protected DataFolderFirst, public WorldFixture {
         host.prefs().SetInt("SoundOn", 1);
         host.prefs().SetInt("QuillowTutorial", 3);
         host.prefs().SetInt("Notation", 2);
+        host.prefs().SetInt("TextSize", 1);
+        host.prefs().SetInt("ReduceMotion", 1);
         Restart(world);
         host.Frame();
         Income::In->ChangeCoins(50000.0);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Comfort.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
@@ -33,6 +34,7 @@ struct Call {
     Vec2 centre;
     bool mirrored = false;
     std::vector<Vec2> outline;
+    int fontPixels = 0;
 };
 
 class RecordingTarget : public PaintTarget {
@@ -67,6 +69,7 @@ class RecordingTarget : public PaintTarget {
         Call c;
         c.kind = t.outline ? "outline" : "text";
         c.what = t.piece->text;
+        c.fontPixels = t.block->fontPixels;
         c.tint.a = t.opacity;
         c.centre = box_.CanvasToOutput(t.world.Apply({t.left, t.top}));
         c.mirrored = t.world.a * t.world.d - t.world.b * t.world.c < 0.0f;
@@ -306,6 +309,52 @@ TEST(TextLayoutTest, WrapsAlignsAndJoinsRunsOfOneColour) {
     EXPECT_FLOAT_EQ(right.pieces[0].x, -40.0f);
     EXPECT_FALSE(right.pieces[0].outlined);
     EXPECT_TRUE(block.pieces[0].outlined);
+}
+
+struct ScaleCase {
+    const char* name;
+    const char* text;
+    Vec2 box;
+    int expectPixels;
+};
+
+class TextScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+// 20 px text asked 1.2 times larger, with 10 px glyphs per 20 px of font size.
+TEST_P(TextScaleTest, LargeTextGrowsAsFarAsItsBoxAllows) {
+    const ScaleCase& c = GetParam();
+    FixedMeasurer m;
+    Text label;
+    label.text = c.text;
+    EXPECT_EQ(ScaledFontPixels(label, 20, 1.2f, c.box.x, c.box.y, m), c.expectPixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, TextScaleTest,
+    ::testing::Values(ScaleCase{"RoomToGrow", "ab", {200.0f, 100.0f}, 24},
+                      // 10 glyphs: 120 px at 24 px, 110 px at 22 px.
+                      ScaleCase{"StepsBackToTheWidth", "abcdefghij", {110.0f, 100.0f}, 22},
+                      // A word wider than the box at the normal size stays at that size.
+                      ScaleCase{"NeverBelowNormal", "abcdefghijkl", {100.0f, 100.0f}, 20},
+                      // At 24 px "aa bb" would wrap to two lines, taller than the box.
+                      ScaleCase{"NoWrapTallerThanTheBox", "aa bb", {55.0f, 30.0f}, 22},
+                      ScaleCase{"NoBoxNoLimit", "abcdefghijkl", {0.0f, 0.0f}, 24}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScenePainterTest, LabelsAreDrawnAtThePlayersTextScale) {
+    Paint([](Scene& s) {
+        GameObject* o = Picture(s, "Card", "", nullptr, {600.0f, 100.0f});
+        auto* label = o->AddComponent<Text>();
+        label->text = "Hi";
+        label->fontSize = 40.0f;
+    });
+    ASSERT_NE(target.Find("Hi"), nullptr);
+    EXPECT_EQ(target.Find("Hi")->fontPixels, 40);
+    Comfort::textScale = Comfort::kLargeTextScale;
+    painter.Paint(*host.engine().scene(), 1.0, Letterbox::Fit(1080.0f, 1920.0f));
+    Comfort::Reset();
+    ASSERT_NE(target.Find("Hi"), nullptr);
+    EXPECT_EQ(target.Find("Hi")->fontPixels, 48);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "helpers/WorldFixture.h"
+#include "platform/Comfort.h"
 #include "services/AudioSource.h"
 #include "services/MyNotificationsManager.h"
 #include "services/Settings.h"
@@ -184,6 +185,41 @@ TEST_F(SettingsTest, TheFeedbackControlOpensAnEscapedMailWithTheDeviceDetails) {
         << text;
     EXPECT_EQ(host.engineAnalytics.events.back(), "SendEmail");
     EXPECT_EQ(CountSound("ButtonClick"), clicks + 1);
+}
+
+TEST_F(SettingsTest, TextSizeSwitchesBetweenNormalAndLargeAndIsAppliedAtTheNextStart) {
+    Load(0);
+    host.Frame();
+    const std::string control = "PanelSettings/Window/TextSizeRow/ButtonTextSize";
+    EXPECT_EQ(TextOf(control + "/Label"), "NORMAL");
+    EXPECT_FLOAT_EQ(Comfort::textScale, 1.0f);
+    EXPECT_FALSE(host.prefs().HasKey("TextSize"));
+    OpenSettings();
+    host.Tap(Find(control));
+    EXPECT_EQ(TextOf(control + "/Label"), "LARGE");
+    EXPECT_EQ(host.prefs().GetInt("TextSize", -1), 1);
+    EXPECT_GT(Comfort::textScale, 1.0f);
+
+    Restart(0);
+    host.Frame();
+    EXPECT_EQ(TextOf(control + "/Label"), "LARGE");
+    EXPECT_GT(Comfort::textScale, 1.0f);
+    OpenSettings();
+    host.Tap(Find(control));
+    EXPECT_EQ(host.prefs().GetInt("TextSize", -1), 0);
+    EXPECT_FLOAT_EQ(Comfort::textScale, 1.0f);
+}
+
+// A stored value the game never writes is the default, not an error.
+TEST_F(SettingsTest, UnknownStoredComfortValuesAreTheDefaults) {
+    host.prefs().SetInt("TextSize", 7);
+    host.prefs().SetInt("ReduceMotion", -3);
+    Load(0);
+    host.Frame();
+    EXPECT_FLOAT_EQ(Comfort::textScale, 1.0f);
+    EXPECT_FALSE(Comfort::reduceMotion);
+    EXPECT_EQ(TextOf("PanelSettings/Window/TextSizeRow/ButtonTextSize/Label"), "NORMAL");
+    EXPECT_EQ(SwitchSprite("ReduceMotion"), "switch_off");
 }
 
 }  // namespace
