@@ -19,8 +19,9 @@ TEST(FarmLifeScriptTest, CustomersPayCoinsWithExperienceAndTheBankerCoinsAloneOn
     const json dump = json::parse(r.out);
     ASSERT_LT(dump["level"]["fill"].get<double>(), 0.99) << "a full bar stops the experience";
     // Crops and visitors pay as much experience as coins; the banker's one lap pays coins only.
-    EXPECT_EQ(dump["coins"].get<double>() - dump["level"]["CurrentExp"].get<double>(),
-              dump["banker"]["Profit"].get<double>());
+    // Sprouts pay tenths of a coin, whose sums differ from the experience's in the last bits.
+    EXPECT_NEAR(dump["coins"].get<double>() - dump["level"]["CurrentExp"].get<double>(),
+                dump["banker"]["Profit"].get<double>(), 1e-6);
     EXPECT_EQ(dump["visitors"].size(), 5u);
 }
 

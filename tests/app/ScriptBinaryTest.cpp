@@ -54,17 +54,19 @@ TEST(ScriptBinaryTest, CollectingTheFieldAndBuyingAProfitLevelShowsInTheDumpAndT
         return dump["banker"]["laps"].get<double>() * dump["banker"]["Profit"].get<double>();
     };
     EXPECT_GT(banker(before), 0.0);
-    EXPECT_EQ(before["level"]["CurrentExp"].get<double>(),
-              before["coins"].get<double>() - banker(before));
+    // Sums of tenths of a coin, added in another order, differ only in the last bits.
+    EXPECT_NEAR(before["level"]["CurrentExp"].get<double>(),
+                before["coins"].get<double>() - banker(before), 1e-6);
     // The worker picked part of the field in the two minutes it took to ripen; the swipe the rest.
     EXPECT_GT(Count(before["sounds"], "Collect"), 40);
     EXPECT_EQ(Count(before["sounds"], "Collect"), Count(before["haptics"], "Light"));
-    EXPECT_EQ(before["offlineEarningsOneSecond"], 3.5);  // (profit 0.5 + stage 3) x value 1
+    // The swipe ends on a crop the worker had picked again: (profit -0.85 + stage 2) x value 1.
+    EXPECT_DOUBLE_EQ(before["offlineEarningsOneSecond"].get<double>(), 1.15);
 
     // The purchase charged exactly the price; a worker's pick in that frame adds to both sides.
-    EXPECT_EQ(
+    EXPECT_NEAR(
         after["level"]["CurrentExp"].get<double>() + banker(after) - after["coins"].get<double>(),
-        125.0);
+        125.0, 1e-6);
     EXPECT_EQ(after["tracks"]["0PROFIT"]["CurrentUpdate"], 1);
     EXPECT_EQ(after["tracks"]["0PROFIT"]["value"], 2.0);
     EXPECT_EQ(after["tracks"]["0PROFIT"]["price"], 125.0 * 1.409999966621399);
@@ -224,7 +226,8 @@ TEST(ScriptBinaryTest, TheDocumentedExampleRunsAsShown) {
     const double banker = dumps[0]["coins"].get<double>() -
                           (dumps[0]["level"]["CurrentExp"].get<double>() + 100.0 - 125.0);
     EXPECT_GE(banker, 30.0);
-    EXPECT_EQ(std::fmod(banker, 30.0), 0.0);
+    // Sums of tenths of a coin leave a rounding error far below a coin.
+    EXPECT_NEAR(std::remainder(banker, 30.0), 0.0, 1e-6);
 }
 
 #ifdef QUILLOW_HAS_DESKTOP

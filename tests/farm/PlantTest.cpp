@@ -84,7 +84,7 @@ TEST_F(PlantTest, ASwipeBegunOnACellCollectsItAndEveryCellEnteredUntilLifted) {
         EXPECT_EQ(PlantAt(i).CurrentStageGrowth, 0) << i;
     }
     EXPECT_EQ(PlantAt(3).CurrentStageGrowth, 3);
-    EXPECT_EQ(game().coins, 3 * (0.5 + 1.0) * 1.0 * 2.0);
+    EXPECT_DOUBLE_EQ(game().coins, 3 * (-0.85 + 1.0) * 1.0 * 2.0);
     EXPECT_EQ(CountSound("Collect"), 3);
     EXPECT_EQ(host.haptics.played.size(), 3u);
 }
@@ -110,14 +110,14 @@ TEST_F(PlantTest, AWorkerCollectsSilentlyAndItsLabelRidesOnIt) {
     PlantAt(55).CurrentStageGrowth = 3;
     host.Frame();
     EXPECT_EQ(PlantAt(55).CurrentStageGrowth, 0);
-    EXPECT_EQ(game().coins, (0.5 + 3.0) * 2.0);
-    EXPECT_EQ(game().offlineEarningsOneSecond, 3.5);
-    EXPECT_EQ(Lvl::In->CurrentExp, 7.0);
+    EXPECT_DOUBLE_EQ(game().coins, (-0.85 + 3.0) * 2.0);
+    EXPECT_DOUBLE_EQ(game().offlineEarningsOneSecond, 2.15);
+    EXPECT_DOUBLE_EQ(Lvl::In->CurrentExp, 4.3);
     EXPECT_EQ(CountSound("Collect"), 0);
     EXPECT_TRUE(host.haptics.played.empty());
     const auto labels = LabelsUnder(worker);
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_EQ(labels[0]->TextIncome->text, "+7");
+    EXPECT_EQ(labels[0]->TextIncome->text, "+4.3");
     EXPECT_TRUE(LabelsUnder(Cell(55)).empty());
 }
 
@@ -141,14 +141,14 @@ struct GrowthCase {
 };
 
 TEST_F(PlantTest, GrowthFollowsTheBoostAndDropsTheOvershootOfEachStage) {
-    // The basic crop needs 65, 40 and 10 s; frame lengths here are exact in binary.
+    // The meadow's basic crop needs 5, 60 and 50 s; frame lengths here are exact in binary.
     const GrowthCase cases[] = {
-        {0.25f, 1.0f, {260, 420, 460}},
-        {0.25f, 2.0f, {130, 210, 230}},
-        // At 3 s frames the overshoot of each advance is lost: ripe at frame 40 (120 s), where
-        // growth carried over would ripen it at frame 39 (117 s).
-        {3.0f, 1.0f, {22, 36, 40}},
-        {3.0f, 2.0f, {11, 18, 20}},
+        {0.25f, 1.0f, {20, 260, 460}},
+        {0.25f, 2.0f, {10, 130, 230}},
+        // At 4 s frames the overshoot of each advance is lost: ripe at frame 30 (120 s), where
+        // growth carried over would ripen it at frame 29 (116 s).
+        {4.0f, 1.0f, {2, 17, 30}},
+        {4.0f, 2.0f, {1, 9, 16}},
     };
     for (const GrowthCase& c : cases) {
         host.SetFrameSeconds(c.frameSeconds);

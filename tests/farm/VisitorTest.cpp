@@ -120,7 +120,7 @@ TEST_F(VisitorTest, ExtraFiguresComeOnlyFromATrackValueOfFiveAndNeverLeave) {
     EXPECT_THROW(clients.SetVisitors("NoSuchTrack"), std::logic_error);
 }
 
-TEST_F(VisitorTest, CustomersKeepComingPayingFiveTimesTheProfitValueOncePerVisit) {
+TEST_F(VisitorTest, CustomersKeepComingPayingTenTimesTheProfitValueOncePerVisit) {
     farmLife = true;
     LoadStill();
     Find("BankerRoute/Banker").GetComponent<BehaviorBanker>()->SetEnabled(false);
@@ -132,14 +132,14 @@ TEST_F(VisitorTest, CustomersKeepComingPayingFiveTimesTheProfitValueOncePerVisit
     EXPECT_TRUE(first.Closed);
     EXPECT_EQ(game().coins, coins);
     host.RunSeconds(0.2);
-    EXPECT_EQ(game().coins, coins + 5.0);
+    EXPECT_EQ(game().coins, coins + 10.0);
     // Back after 6 s, a 2 s pause, then a 7 s visit: the second payment, at the new profit value.
     Track("PROFIT").CurrentUpdate = 2;
     host.RunSeconds(6.0);
     EXPECT_EQ(first.phase(), Visitor::Phase::Idle);
     host.RunSeconds(2.1);
     EXPECT_EQ(first.phase(), Visitor::Phase::Filling);
-    EXPECT_EQ(first.getProfit, 5.0 * Track("PROFIT").GetData(0, 0));
+    EXPECT_EQ(first.getProfit, 10.0 * Track("PROFIT").GetData(0, 0));
 }
 
 TEST_F(VisitorTest, TheFifthCustomerComesWithTheFifthWorker) {

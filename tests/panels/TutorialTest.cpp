@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/Lvl.h"
+#include "farm/GameData.h"
 #include "helpers/WorldFixture.h"
 #include "panels/HintMotion.h"
 #include "panels/QuillowTutorial.h"
@@ -78,6 +79,26 @@ TEST_F(TutorialTest, ANewPlayerSeesEachMessageOnceAndNeverAfterARestart) {
     Touch();
     EXPECT_EQ(ShownMessages(), "---");
     EXPECT_EQ(guide().step, 3);
+}
+
+// The hint to swipe never points at bare soil for long: a player who dismisses the welcome on
+// the first frame, before anything has grown, has crops to collect within 5 s of the hint.
+TEST_F(TutorialTest, TheSwipeHintHasCropsToCollectWithinFiveSeconds) {
+    Start();
+    Touch();
+    EXPECT_EQ(game().coins, 0.0) << "nothing has grown on the first frame";
+    double waited = 0.0;
+    while (!Shown("TutorialSwipe") && waited < 10.0) {
+        host.RunSeconds(0.1);
+        waited += 0.1;
+    }
+    ASSERT_TRUE(Shown("TutorialSwipe"));
+    host.RunSeconds(5.0);
+    int grown = 0;
+    for (int i = 0; i < GameData::kCellCount; ++i) {
+        grown += PlantAt(i).CurrentStageGrowth >= 1 ? 1 : 0;
+    }
+    EXPECT_GT(grown, 0);
 }
 
 TEST_F(TutorialTest, ARestartAtTheSwipeHintShowsNothingAndTheNextTouchMovesOn) {

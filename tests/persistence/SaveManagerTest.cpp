@@ -81,18 +81,18 @@ TEST_F(SaveManagerTest, EveryCoinChangeSavesAndTheNextStartRestoresIt) {
     host.Tap(Control("WORKER"));
     PlantAt(4).CurrentStageGrowth = 3;
     host.Tap(Cell(4));
-    // A ripe basic crop pays (0.5 + 3) x 2 = 7, and as much experience, stored with it.
-    EXPECT_EQ(host.prefs().GetString("0Exp"), "7");
+    // A ripe basic crop pays (-0.85 + 3) x 2 = 4.3, and as much experience, stored with it.
+    EXPECT_EQ(host.prefs().GetString("0Exp"), "4.3");
     const double coins = game().coins;
     const double exp = Lvl::In->CurrentExp;
     EXPECT_EQ(host.prefs().GetString("0SaveUpdates"), "0PROFIT=0,0WORKER=1,0FIELD=0,");
-    EXPECT_EQ(host.prefs().GetString("OfflineEarningsOneSecond"), "3.5");
+    EXPECT_EQ(host.prefs().GetString("OfflineEarningsOneSecond"), "2.15");
 
     Restart(0);
     EXPECT_EQ(game().coins, coins);
     EXPECT_EQ(Lvl::In->CurrentExp, exp);
     EXPECT_EQ(Levels(), (std::vector<int>{0, 1, 0}));
-    EXPECT_EQ(game().offlineEarningsOneSecond, 3.5);
+    EXPECT_EQ(game().offlineEarningsOneSecond, 2.15);
     EXPECT_EQ(GameManager::In->SetupWorld->Workers.size(), 2u);
     EXPECT_EQ(TextOf("0WORKER/currentLvl"), "LVL 1");
     host.Frame();

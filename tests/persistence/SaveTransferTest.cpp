@@ -18,6 +18,8 @@
 #include "core/Income.h"
 #include "core/Lvl.h"
 #include "core/NumberSystem.h"
+#include "farm/SetupWorld.h"
+#include "farm/Worker.h"
 #include "persistence/SaveManager.h"
 #include "persistence/SaveTransfer.h"
 #include "platform/SaveLock.h"
@@ -83,6 +85,11 @@ class SaveTransferTest : protected DataFolderFirst, public WorldFixture {
         host.Tap(Find("PanelBonusLvlUp/Window/buttonFreeCollect"));
         host.Tap(Find("PanelReward"));
         host.RunSeconds(2.5);
+        // The workers stop, so that nothing but the save's own moves changes the stored values
+        // from here on: sprouts are ready within seconds and a worker would pick them.
+        for (GameObject* worker : GameManager::In->SetupWorld->Workers) {
+            worker->GetComponent<Worker>()->SetEnabled(false);
+        }
         StatisticsManager::Instance->Increase("Boost Consumed", 4.0);
         StatisticsManager::Instance->Save();
         SaveManager::In->Save();

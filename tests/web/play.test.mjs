@@ -21,10 +21,10 @@ const site = process.env.QUILLOW_WEB_SITE ?? path.join(repo, "build/web/site");
 const shots = process.env.QUILLOW_WEB_SHOTS ?? path.join(repo, "build/web/shots");
 const chromium = findChromium();
 
-// Crops ripen 65 + 40 + 10 s after they are planted, which a fresh farm does on its first frame.
+// Crops ripen 5 + 60 + 50 s after they are planted, which a fresh farm does on its first frame.
 const kRipeAfterMs = 120000;
-// A ripe basic crop pays (0.5 + 3) x 2 = 7 coins at the first crop-profit level.
-const kRowOfRipeCrops = 70;
+// A ripe basic crop pays (-0.85 + 3) x 2 = 4.3 coins at the first crop-profit level.
+const kRowOfRipeCrops = 43;
 // The crop-profit track's first two prices in world 0: 125, then 125 x 1.41 = 176.25.
 const kFirstProfitPrice = 125;
 const kSecondProfitPrice = 176.25;
