@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -215,16 +216,18 @@ TEST(SimulatorTest, SessionsCloseTheGameInBetweenAndPlayTheNewestOpenWorld) {
     EXPECT_EQ(starts, (std::vector<double>{0.0, 60.0, 120.0}));
     // Offered as each process opens, the first one included (the save was left ten minutes ago).
     ASSERT_EQ(offers.size(), 3u);
-    ASSERT_EQ(taken.size(), 3u);
+    // The reward panel also opens for level-ups and gift boxes: each offer's is the first after it.
+    ASSERT_GE(taken.size(), 3u);
     ASSERT_EQ(boosts.size(), 3u);
     ASSERT_EQ(winter.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_LT(offers[i] - starts[i], 1.0);
         // Taken after the video: the coins fly to the balance.
-        EXPECT_GT(taken[i], offers[i]);
-        EXPECT_LT(taken[i] - offers[i], 8.0);
-        EXPECT_GT(boosts[i], taken[i]);
+        const auto reward = std::upper_bound(taken.begin(), taken.end(), offers[i]);
+        ASSERT_NE(reward, taken.end());
+        EXPECT_LT(*reward - offers[i], 8.0);
+        EXPECT_GT(boosts[i], *reward);
         EXPECT_GT(winter[i], boosts[i]);
         EXPECT_LT(winter[i] - starts[i], 20.0);
         // And the session ends in Winter.
