@@ -39,6 +39,7 @@ class RecordingTarget : public PaintTarget {
   public:
     std::set<std::string> art{"face", "face_pressed", "face_off", "walker", "walker_walk"};
     std::vector<Call> calls;
+    std::vector<Call> scenery;
 
     TextMeasurer& measurer() override { return measurer_; }
     std::optional<Vec2> NaturalSize(std::string_view sprite) override {
@@ -54,7 +55,9 @@ class RecordingTarget : public PaintTarget {
     void BeginFrame(const Letterbox& box, const Color&) override {
         box_ = box;
         calls.clear();
+        scenery.clear();
     }
+    void Scenery(const PaintQuad& q) override { scenery.push_back(Record("scenery", q)); }
     void Backdrop(std::string_view, const Color&) override {}
     void PrepareSprite(std::string_view, float, float) override {}
     void Quad(const PaintQuad& q) override { calls.push_back(Record("quad", q)); }

@@ -98,6 +98,15 @@ void SceneRenderer::BeginFrame(const Letterbox& box, const Color& bars) {
     SDL_RenderSetClipRect(renderer_, &canvas);
 }
 
+void SceneRenderer::Scenery(const PaintQuad& quad) {
+    // Only the canvas is clipped in a frame; the scenery is what lies outside it.
+    SDL_Rect canvas;
+    SDL_RenderGetClipRect(renderer_, &canvas);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    Quad(quad);
+    SDL_RenderSetClipRect(renderer_, &canvas);
+}
+
 void SceneRenderer::Backdrop(std::string_view sprite, const Color& fallback) {
     prepared_ = nullptr;
     preparedWidth_ = -1.0f;
