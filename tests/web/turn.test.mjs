@@ -26,12 +26,13 @@ describe("the page on a phone held sideways", { skip }, () => {
     const cardShown = () =>
         page.evaluate("getComputedStyle(document.getElementById('turn')).display !== 'none'");
     const screen = async (width, height, touch) => {
-        await page.send("Emulation.setTouchEmulationEnabled", { enabled: touch, maxTouchPoints: touch ? 5 : 0 });
+        await page.send("Emulation.setTouchEmulationEnabled", touch ? { enabled: true, maxTouchPoints: 5 } : { enabled: false });
         await page.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: touch });
-        await page.waitFor(`window.innerWidth === ${width} && window.innerHeight === ${height}`, {
+    };
+    const sized = (width, height) =>
+        page.waitFor(`window.innerWidth === ${width} && window.innerHeight === ${height}`, {
             what: `a ${width}x${height} page`,
         });
-    };
 
     before(async () => {
         fs.mkdirSync(shots, { recursive: true });
@@ -51,11 +52,13 @@ describe("the page on a phone held sideways", { skip }, () => {
             timeoutMs: 30000,
             what: "the first frame",
         });
+        await sized(844, 390);
         assert.equal(await cardShown(), true, `no card sideways${page.diagnostics()}`);
         assert.match(await page.evaluate("document.getElementById('turn').innerText"), /TURN YOUR PHONE/);
         await page.screenshot(path.join(shots, "landscape_phone.png"));
 
         await screen(390, 844, true);
+        await sized(390, 844);
         await page.waitFor("getComputedStyle(document.getElementById('turn')).display === 'none'", {
             what: "the card gone upright",
         });
@@ -73,6 +76,7 @@ describe("the page on a phone held sideways", { skip }, () => {
             timeoutMs: 30000,
             what: "the first frame",
         });
+        await sized(1600, 900);
         assert.equal(await cardShown(), false);
     });
 });
