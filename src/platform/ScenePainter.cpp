@@ -79,6 +79,7 @@ void ScenePainter::Paint(const Scene& scene, double now, const Letterbox& box) {
     now_ = now;
     ++frame_;
     target_.BeginFrame(box, barColor);
+    PaintScenery(scene);
     target_.Backdrop(background, skyColor);
     Inherited root;
     for (const auto& object : scene.roots()) {
@@ -88,6 +89,43 @@ void ScenePainter::Paint(const Scene& scene, double now, const Letterbox& box) {
     layouts_.EndFrame();
     if (frame_ % 120 == 0) {
         std::erase_if(emitters_, [&](const auto& kv) { return frame_ - kv.second.lastSeen > 300; });
+    }
+}
+
+void ScenePainter::PaintScenery(const Scene& scene) {
+    const std::vector<SceneryTile> tiles = box_.SceneryTiles();
+    if (tiles.empty()) {
+        return;
+    }
+    const std::string* sprite = &background;
+    if (const GameObject* art = scene.Find(sceneryObject);
+        art != nullptr && art->activeInHierarchy()) {
+        if (const Image* image = art->GetComponent<Image>();
+            image != nullptr && image->enabled() && !image->sprite.empty()) {
+            sprite = &image->sprite;
+        }
+    }
+    if (sprite->empty() || !target_.NaturalSize(*sprite)) {
+        return;
+    }
+    PaintQuad quad;
+    quad.source = PaintSource::Sprite;
+    quad.sprite = *sprite;
+    quad.missing = MissingArt::Solid;
+    quad.pixelWidth = box_.canvasPixelWidth();
+    quad.pixelHeight = box_.canvasPixelHeight();
+    for (const SceneryTile& tile : tiles) {
+        // Only the copies beside the canvas are shaded: the sky and grass bands above and below
+        // run on seamlessly.
+        const float shade = tile.beside ? sceneryShade : 1.0f;
+        quad.tint = Color{shade, shade, shade, 1.0f};
+        quad.world = Affine2::Trs(tile.center, 0.0f, {tile.mirrored ? -1.0f : 1.0f, 1.0f});
+        quad.half = tile.half;
+        quad.u0 = tile.u0;
+        quad.v0 = tile.v0;
+        quad.u1 = tile.u1;
+        quad.v1 = tile.v1;
+        target_.Scenery(quad);
     }
 }
 

@@ -87,8 +87,8 @@ std::vector<Vec2> RadialFillOutline(float amount, bool clockwise);
 // Whether a run-time picture has the pixels its size says.
 bool PictureUsable(const RgbImage& picture);
 
-// What a back end draws with. A frame is BeginFrame, Backdrop, the scene's quads and texts in
-// order, EndFrame; the overlay's labels follow with on-screen texts.
+// What a back end draws with. A frame is BeginFrame, the Scenery around the canvas, Backdrop, the
+// scene's quads and texts in order, EndFrame; the overlay's labels follow with on-screen texts.
 class PaintTarget {
   public:
     virtual ~PaintTarget() = default;
@@ -101,6 +101,8 @@ class PaintTarget {
 
     // Fills the whole output with `bars` and keeps what follows inside the canvas.
     virtual void BeginFrame(const Letterbox& box, const Color& bars) = 0;
+    // A quad of the scenery around the canvas: drawn outside the canvas, where nothing else is.
+    virtual void Scenery(const PaintQuad& quad) = 0;
     // The sprite over the whole canvas, or `fallback` there when there is none.
     virtual void Backdrop(std::string_view sprite, const Color& fallback) = 0;
     // A particle system's sprite at the size all its particles share, once before them.
@@ -121,7 +123,8 @@ class PaintTarget {
 // pressed sprite (or its face darkened) and moves its children down a little, so every control
 // visibly gives. A CanvasGroup multiplies the opacity of everything under it, and nothing under
 // an opacity of about zero is drawn. The background sprite is drawn behind everything over the
-// whole canvas, and the bars outside the canvas are filled with `barColor`.
+// whole canvas; around the canvas the scene's own background art is extended (see
+// Letterbox::SceneryTiles), and `barColor` shows only where there is no such art.
 class ScenePainter {
   public:
     explicit ScenePainter(PaintTarget& target);
@@ -138,6 +141,10 @@ class ScenePainter {
 
     std::string background = "bg_sky";
     Color barColor = Color::Rgba(0x2B, 0x4A, 0x2E);
+    // The object whose sprite is extended around the canvas; `background` where there is none.
+    std::string sceneryObject = "Canvas/Background";
+    // The copies beside the canvas are a shade darker, which keeps the eye on the farm.
+    float sceneryShade = 0.86f;
     // The canvas's colour where the background sprite is missing.
     Color skyColor = Color::Rgba(0x9C, 0xDB, 0xF7);
 
@@ -154,6 +161,7 @@ class ScenePainter {
         int64_t lastSeen = 0;
     };
 
+    void PaintScenery(const Scene& scene);
     void PaintObject(const GameObject& object, const Inherited& parent);
     void PaintImage(const GameObject& object, const Image& image, const std::string& sprite,
                     const Affine2& world, float alpha, float darken);

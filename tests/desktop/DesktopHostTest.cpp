@@ -75,6 +75,12 @@ struct Probe : Behaviour<Probe> {
     }
 };
 
+// Counts the presses that reach the game.
+struct PressCounter : Behaviour<PressCounter> {
+    static inline int presses = 0;
+    void Update() override { presses += input().GetMouseButtonDown(0) ? 1 : 0; }
+};
+
 class DesktopHostTest : public ::testing::Test {
   protected:
     void SetUp() override { Probe::log = &log; }
@@ -194,16 +200,61 @@ TEST_P(DesktopSwipeTest, SwipeAcrossARowPicksItsGrownCrops) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, DesktopSwipeTest,
-                         ::testing::Values(SwipeCase{540, 960, Pointer::Mouse},
-                                           SwipeCase{900, 960, Pointer::Mouse},
-                                           SwipeCase{540, 1300, Pointer::Mouse},
-                                           SwipeCase{700, 900, Pointer::Touch}),
-                         [](const ::testing::TestParamInfo<SwipeCase>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height) +
-                                    (info.param.pointer == Pointer::Mouse ? "Mouse" : "Touch");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, DesktopSwipeTest,
+    ::testing::Values(SwipeCase{540, 960, Pointer::Mouse}, SwipeCase{900, 960, Pointer::Mouse},
+                      SwipeCase{540, 1300, Pointer::Mouse}, SwipeCase{1600, 960, Pointer::Mouse},
+                      SwipeCase{1600, 960, Pointer::Touch}, SwipeCase{700, 900, Pointer::Touch}),
+    [](const ::testing::TestParamInfo<SwipeCase>& info) {
+        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+               (info.param.pointer == Pointer::Mouse ? "Mouse" : "Touch");
+    });
+
+// Presses on the scenery beside the play area, by mouse or finger, reach nothing; a press on the
+// play area still does.
+TEST_F(DesktopHostTest, PressesOnTheSceneryBesideThePlayAreaReachNothing) {
+    auto host = Open(1600, 960);
+    ASSERT_EQ(host->WindowLetterbox().outputWidth, 1600.0f);
+    host->engine().RegisterScene(
+        "P", [](Scene& s) { s.CreateObject("Counter")->AddComponent<PressCounter>(); });
+    host->engine().LoadScene("P");
+    PressCounter::presses = 0;
+    const int& presses = PressCounter::presses;
+    auto press = [&](float x, float y, Pointer pointer) {
+        SDL_Event e{};
+        if (pointer == Pointer::Mouse) {
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.windowID = SDL_GetWindowID(host->window());
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = SDL_PRESSED;
+            e.button.x = static_cast<Sint32>(x);
+            e.button.y = static_cast<Sint32>(y);
+        } else {
+            e.type = SDL_FINGERDOWN;
+            e.tfinger.fingerId = 4;
+            e.tfinger.x = x / 1600.0f;
+            e.tfinger.y = y / 960.0f;
+            e.tfinger.windowID = SDL_GetWindowID(host->window());
+        }
+        Push(e);
+        e.type = pointer == Pointer::Mouse ? SDL_MOUSEBUTTONUP : SDL_FINGERUP;
+        e.button.state = SDL_RELEASED;
+        ASSERT_TRUE(host->PumpEvents());
+        host->Step(1.0f / 60.0f);
+        Push(e);
+        ASSERT_TRUE(host->PumpEvents());
+        host->Step(1.0f / 60.0f);
+    };
+    for (const Pointer pointer : {Pointer::Mouse, Pointer::Touch}) {
+        press(100.0f, 480.0f, pointer);
+        press(1500.0f, 100.0f, pointer);
+        press(529.0f, 900.0f, pointer);
+    }
+    EXPECT_EQ(presses, 0);
+    press(800.0f, 480.0f, Pointer::Mouse);
+    press(600.0f, 900.0f, Pointer::Touch);
+    EXPECT_EQ(presses, 2);
+}
 
 TEST_F(DesktopHostTest, SwipingTheRealFieldCollectsItsRipeCrops) {
     auto host = Open(600, 960);

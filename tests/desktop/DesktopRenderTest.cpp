@@ -204,7 +204,8 @@ TEST(DesktopRenderTest, TextIsDrawnInItsColoursWithAnOutline) {
     EXPECT_GT(ink, 100);
 }
 
-TEST(DesktopRenderTest, WideOutputGetsBarsBesideTheCanvas) {
+// Beside the canvas is the backdrop's scenery, never the bars' colour, and nothing of the scene.
+TEST(DesktopRenderTest, WideOutputGetsSceneryBesideTheCanvas) {
     TempDir dir;
     Picture p(Shoot(
         dir,
@@ -213,8 +214,14 @@ TEST(DesktopRenderTest, WideOutputGetsBarsBesideTheCanvas) {
         },
         1080, 960));
     ASSERT_TRUE(p.ok());
-    EXPECT_TRUE(Near(p.At(5, 480), 0x2B, 0x4A, 0x2E, 4));
-    EXPECT_TRUE(Near(p.At(1074, 480), 0x2B, 0x4A, 0x2E, 4));
+    for (const int x : {5, 1074}) {
+        const SDL_Color grass = p.At(x, 700);
+        EXPECT_FALSE(Near(grass, 0x2B, 0x4A, 0x2E, 24));
+        EXPECT_GT(grass.g, grass.r + 40);
+        const SDL_Color sky = p.At(x, 20);
+        EXPECT_GT(sky.b, sky.r + 60);
+        EXPECT_FALSE(Near(p.At(x, 480), 255, 0, 255, 80));
+    }
     EXPECT_TRUE(Near(p.At(540, 480), 255, 0, 255, 4));
     EXPECT_TRUE(Near(p.At(540 - 265, 5), 255, 0, 255, 4));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +43,7 @@ class RecordingTarget : public PaintTarget {
   public:
     std::set<std::string> art{"face", "face_pressed", "face_off", "walker", "walker_walk"};
     std::vector<Call> calls;
+    std::vector<Call> scenery;
 
     TextMeasurer& measurer() override { return measurer_; }
     std::optional<Vec2> NaturalSize(std::string_view sprite) override {
@@ -56,7 +59,9 @@ class RecordingTarget : public PaintTarget {
     void BeginFrame(const Letterbox& box, const Color&) override {
         box_ = box;
         calls.clear();
+        scenery.clear();
     }
+    void Scenery(const PaintQuad& q) override { scenery.push_back(Record("scenery", q)); }
     void Backdrop(std::string_view, const Color&) override {}
     void PrepareSprite(std::string_view, float, float) override {}
     void Quad(const PaintQuad& q) override { calls.push_back(Record("quad", q)); }
@@ -355,6 +360,103 @@ TEST_F(ScenePainterTest, LabelsAreDrawnAtThePlayersTextScale) {
     Comfort::Reset();
     ASSERT_NE(target.Find("Hi"), nullptr);
     EXPECT_EQ(target.Find("Hi")->fontPixels, 48);
+}
+
+struct SceneryCase {
+    float width, height;
+    size_t tiles;
+};
+
+// The scenery covers every output pixel around the canvas and none inside it; copies beside the
+// canvas alternate mirrored, the one against the canvas mirrored so that the art's edge runs on;
+// bands above and below stretch the art's own top and bottom rows.
+TEST(LetterboxSceneryTest, TilesCoverTheOutputAroundTheCanvasOnly) {
+    const SceneryCase cases[] = {{540, 960, 0},   {1600, 960, 2}, {1600, 900, 4},
+                                 {3000, 400, 14}, {540, 1300, 2}, {390, 844, 2}};
+    for (const SceneryCase& c : cases) {
+        const Letterbox box = Letterbox::Fit(c.width, c.height);
+        const std::vector<SceneryTile> tiles = box.SceneryTiles();
+        EXPECT_EQ(tiles.size(), c.tiles) << c.width << "x" << c.height;
+        auto covered = [&](float x, float y) {
+            const Vec2 p = box.OutputToCanvas({x, y});
+            return std::any_of(tiles.begin(), tiles.end(), [&](const SceneryTile& t) {
+                return std::fabs(p.x - t.center.x) <= t.half.x &&
+                       std::fabs(p.y - t.center.y) <= t.half.y;
+            });
+        };
+        for (float y = 0.5f; y < c.height; y += 7.0f) {
+            for (float x = 0.5f; x < c.width; x += 7.0f) {
+                const bool inside =
+                    x > box.offsetX + 1.0f && x < box.offsetX + box.canvasPixelWidth() - 1.0f &&
+                    y > box.offsetY + 1.0f && y < box.offsetY + box.canvasPixelHeight() - 1.0f;
+                const bool outside = !box.ContainsOutput({x, y});
+                if (inside) {
+                    ASSERT_FALSE(covered(x, y))
+                        << c.width << "x" << c.height << " at " << x << "," << y;
+                } else if (outside) {
+                    ASSERT_TRUE(covered(x, y))
+                        << c.width << "x" << c.height << " at " << x << "," << y;
+                }
+            }
+        }
+        for (const SceneryTile& t : tiles) {
+            if (t.beside) {
+                const int k = static_cast<int>(std::lround(std::fabs(t.center.x) / 1080.0f));
+                EXPECT_EQ(t.mirrored, k % 2 == 1) << "copy " << t.center.x;
+                EXPECT_EQ(t.v1 - t.v0, 1.0f);
+            } else {
+                EXPECT_FALSE(t.mirrored);
+                EXPECT_LT(t.v1 - t.v0, 0.01f);
+                EXPECT_EQ(t.center.y > 0.0f ? t.v0 : t.v1, t.center.y > 0.0f ? 0.0f : 1.0f);
+            }
+        }
+    }
+}
+
+TEST(LetterboxSceneryTest, OnlyTheCanvasTakesPresses) {
+    const Letterbox box = Letterbox::Fit(1600.0f, 960.0f);
+    EXPECT_TRUE(box.ContainsOutput({800.0f, 480.0f}));
+    EXPECT_TRUE(box.ContainsOutput({530.0f, 0.0f}));
+    EXPECT_FALSE(box.ContainsOutput({529.5f, 480.0f}));
+    EXPECT_FALSE(box.ContainsOutput({1070.0f, 480.0f}));
+    EXPECT_FALSE(box.ContainsOutput({1400.0f, 100.0f}));
+}
+
+// The world's own background art is extended around the canvas, shaded beside it; a scene
+// without one extends the painter's backdrop; art that is missing leaves the bars.
+TEST_F(ScenePainterTest, TheSceneryIsTheScenesBackgroundArt) {
+    host.engine().RegisterScene("P", [](Scene& s) {
+        GameObject* canvas = s.CreateObject("Canvas");
+        Picture(s, "Background", "face", canvas, {1080.0f, 1920.0f});
+    });
+    host.engine().LoadScene("P");
+    host.Frame();
+    painter.Paint(*host.engine().scene(), 1.0, Letterbox::Fit(1600.0f, 960.0f));
+    ASSERT_EQ(target.scenery.size(), 2u);
+    for (const Call& c : target.scenery) {
+        EXPECT_EQ(c.what, "face");
+        EXPECT_TRUE(c.mirrored);
+        EXPECT_LT(c.tint.r, 0.95f);
+    }
+    EXPECT_NEAR(target.scenery[0].centre.x, 800.0f - 540.0f, 1.0f);
+    EXPECT_NEAR(target.scenery[1].centre.x, 800.0f + 540.0f, 1.0f);
+
+    painter.Paint(*host.engine().scene(), 1.0, Letterbox::Fit(1080.0f, 1920.0f));
+    EXPECT_TRUE(target.scenery.empty());
+
+    painter.Paint(*host.engine().scene(), 1.0, Letterbox::Fit(540.0f, 1300.0f));
+    ASSERT_EQ(target.scenery.size(), 2u);
+    EXPECT_EQ(target.scenery[0].tint.r, 1.0f);
+
+    host.engine().scene()->Find("Canvas/Background")->SetActive(false);
+    painter.background = "walker";
+    painter.Paint(*host.engine().scene(), 1.0, Letterbox::Fit(1600.0f, 960.0f));
+    ASSERT_EQ(target.scenery.size(), 2u);
+    EXPECT_EQ(target.scenery[0].what, "walker");
+
+    painter.background = "no_such_art";
+    painter.Paint(*host.engine().scene(), 1.0, Letterbox::Fit(1600.0f, 960.0f));
+    EXPECT_TRUE(target.scenery.empty());
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ cmake --build --preset web -j "$(nproc)"
 node --test tests/web/driver.test.mjs
 node --test tests/web/play.test.mjs
 node --test tests/web/services.test.mjs
+# A phone held sideways is asked to turn upright.
+node --test tests/web/turn.test.mjs
 # A rewarded video's reward kept when the page is reloaded or hidden before the video is closed.
 node --test tests/web/videos.test.mjs
 # The saved game's exact read-back after a reload, and refused commits kept.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "platform/AssetLocator.h"
 #include "platform/Input.h"
@@ -165,7 +166,7 @@ std::optional<std::string> DesktopHost::Open() {
     if (window_ == nullptr) {
         return std::string("cannot open a window: ") + SDL_GetError();
     }
-    SDL_SetWindowMinimumSize(window_, 180, 320);
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     // Without a display (the offscreen driver) there is no GPU to ask for; draw in software.
     if (invisible) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -358,12 +359,18 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-                input.QueuePointerDown(WindowToCanvas(static_cast<float>(event.button.x),
-                                                      static_cast<float>(event.button.y)));
+                const Vec2 at{static_cast<float>(event.button.x),
+                              static_cast<float>(event.button.y)};
+                // A press on the scenery around the canvas is nobody's, and so is its release.
+                pressOnScenery_ = !WindowLetterbox().ContainsOutput(at);
+                if (!pressOnScenery_) {
+                    input.QueuePointerDown(WindowToCanvas(at.x, at.y));
+                }
             }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+                !std::exchange(pressOnScenery_, false)) {
                 input.QueuePointerUp(WindowToCanvas(static_cast<float>(event.button.x),
                                                     static_cast<float>(event.button.y)));
             }
@@ -379,9 +386,10 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
         case SDL_FINGERUP: {
             // One finger plays; others touching at the same time are ignored.
             const Letterbox box = WindowLetterbox();
-            const Vec2 p = box.OutputToCanvas(
-                {event.tfinger.x * box.outputWidth, event.tfinger.y * box.outputHeight});
-            if (event.type == SDL_FINGERDOWN && !fingerDown_) {
+            const Vec2 output{event.tfinger.x * box.outputWidth,
+                              event.tfinger.y * box.outputHeight};
+            const Vec2 p = box.OutputToCanvas(output);
+            if (event.type == SDL_FINGERDOWN && !fingerDown_ && box.ContainsOutput(output)) {
                 fingerDown_ = true;
                 finger_ = event.tfinger.fingerId;
                 input.QueuePointerDown(p);

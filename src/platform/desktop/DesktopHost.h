@@ -34,6 +34,11 @@ namespace quillow {
 // and Draw() itself.
 class DesktopHost {
   public:
+    // The smallest window: the canvas drawn at 0.325 pixels a unit, where the smallest text the
+    // game draws (28 units) is 9 pixels tall and still reads.
+    static constexpr int kMinimumWidth = 351;
+    static constexpr int kMinimumHeight = 624;
+
     explicit DesktopHost(DesktopGameOptions options);
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
@@ -133,6 +138,7 @@ class DesktopHost {
 
     bool sdlStarted_ = false;
     SDL_Window* window_ = nullptr;
+    bool pressOnScenery_ = false;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> sceneRenderer_;
     std::unique_ptr<CameraEffects> effects_;

@@ -112,6 +112,16 @@ void SceneRenderer::BeginFrame(const Letterbox& box, const Color& bars) {
     SDL_RenderSetClipRect(renderer_, &canvas);
 }
 
+void SceneRenderer::Scenery(const PaintQuad& quad) {
+    // Only the canvas is clipped in a frame; the scenery is what lies outside it.
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    SDL_Rect canvas{};
+    SDL_RenderGetClipRect(renderer_, &canvas);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    Quad(quad);
+    SDL_RenderSetClipRect(renderer_, clipped ? &canvas : nullptr);
+}
+
 void SceneRenderer::Backdrop(std::string_view sprite, const Color& fallback) {
     prepared_ = nullptr;
     preparedWidth_ = -1.0f;

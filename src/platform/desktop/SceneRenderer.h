@@ -54,6 +54,7 @@ class SceneRenderer : public PaintTarget {
         return sprites_.Variant(sprite, suffix);
     }
     void BeginFrame(const Letterbox& box, const Color& bars) override;
+    void Scenery(const PaintQuad& quad) override;
     void Backdrop(std::string_view sprite, const Color& fallback) override;
     void PrepareSprite(std::string_view sprite, float pixelWidth, float pixelHeight) override;
     void Quad(const PaintQuad& quad) override;

@@ -124,7 +124,18 @@ void WebHost::Frame() {
 }
 
 void WebHost::Pointer(int kind, float x, float y) {
-    const Vec2 at = PageLetterbox().OutputToCanvas({x, y});
+    const Letterbox box = PageLetterbox();
+    const Vec2 at = box.OutputToCanvas({x, y});
+    // A press on the scenery around the canvas is nobody's, and so is the rest of its stroke.
+    if (kind == 0) {
+        strokeOnScenery_ = !box.ContainsOutput({x, y});
+    }
+    if (strokeOnScenery_) {
+        if (kind == 2) {
+            strokeOnScenery_ = false;
+        }
+        return;
+    }
     // A video takes every pointer event while it shows.
     if (kind == 0   ? videos_->PointerDown(at)
         : kind == 1 ? videos_->PointerMove(at)

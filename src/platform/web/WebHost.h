@@ -97,6 +97,7 @@ class WebHost {
     int width_ = 540, height_ = 960;
     double lastFrameAt_ = -1.0;
     bool paused_ = false;
+    bool strokeOnScenery_ = false;
     bool quitDelivered_ = false;
     std::array<double, kStatFrames> frameMs_{};
     int64_t frames_ = 0;

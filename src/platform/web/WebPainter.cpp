@@ -36,6 +36,7 @@ enum Op : int {
     kEnd = 6,
     kEffects = 7,
     kName = 8,
+    kScenery = 9,
 };
 enum Source : int { kSolid = 0, kSprite = 1, kPicture = 2, kGlow = 3, kPlaceholder = 4 };
 
@@ -242,6 +243,17 @@ void WebPainter::Quad(const PaintQuad& quad) {
     }
     const size_t at = commands_.size();
     Push(kQuad);
+    if (!PushQuad(quad)) {
+        commands_.resize(at);
+    }
+}
+
+void WebPainter::Scenery(const PaintQuad& quad) {
+    if (quad.source == PaintSource::Sprite && art_.Exists(quad.sprite)) {
+        SpriteId(quad.sprite);
+    }
+    const size_t at = commands_.size();
+    Push(kScenery);
     if (!PushQuad(quad)) {
         commands_.resize(at);
     }

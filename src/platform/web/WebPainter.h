@@ -77,6 +77,7 @@ class WebPainter : public PaintTarget {
         return art_.Variant(sprite, suffix);
     }
     void BeginFrame(const Letterbox& box, const Color& bars) override;
+    void Scenery(const PaintQuad& quad) override;
     void Backdrop(std::string_view sprite, const Color& fallback) override;
     void PrepareSprite(std::string_view, float, float) override {}
     void Quad(const PaintQuad& quad) override;

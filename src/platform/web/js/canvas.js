@@ -331,6 +331,20 @@ mergeInto(LibraryManager.library, {
             readQuad();
             drawQuad();
             break;
+          case 9:  // scenery: a quad around the canvas, outside its rectangle
+            readQuad();
+            if (clip) {
+              ctx.restore();
+            }
+            drawQuad();
+            if (clip) {
+              ctx.save();
+              ctx.setTransform(1, 0, 0, 1, 0, 0);
+              ctx.beginPath();
+              ctx.rect(clip[0], clip[1], clip[2], clip[3]);
+              ctx.clip();
+            }
+            break;
           case 4: {  // radial: a quad cut to a polygon in output pixels
             readQuad();
             var n = f[i++];
