@@ -38,9 +38,9 @@ std::vector<uint8_t> DrawnWindow(DesktopHost& host, int width, int height) {
     return rgb;
 }
 
-// With a panel open, the dim covers the canvas to its edges as the scenery does: each side bar is
-// one plain colour up to the canvas, and the canvas's outermost columns are as dim as the ones
-// beside them, with no undimmed line of scenery between the dim and a bar.
+// With a panel open, the dim covers the canvas to its edges: the canvas's outermost columns are as
+// dim as the ones beside them, with no undimmed line of the farm between the dim and the scenery
+// around the canvas.
 TEST_P(SideBarRenderTest, TheDimOfAnOpenPanelReachesTheBarsWithNoLineBetween) {
     const WindowShape shape = GetParam();
     DesktopGameOptions options;
@@ -66,11 +66,6 @@ TEST_P(SideBarRenderTest, TheDimOfAnOpenPanelReachesTheBarsWithNoLineBetween) {
         const size_t i = (static_cast<size_t>(y) * w + x) * 3;
         return rgb[i] + rgb[i + 1] + rgb[i + 2];
     };
-    auto same = [&](int x, int y, int ox, int oy) {
-        const size_t i = (static_cast<size_t>(y) * w + x) * 3;
-        const size_t j = (static_cast<size_t>(oy) * w + ox) * 3;
-        return rgb[i] == rgb[j] && rgb[i + 1] == rgb[j + 1] && rgb[i + 2] == rgb[j + 2];
-    };
     // The canvas's columns: those whose centres it holds.
     const Letterbox box = Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
     const int first = static_cast<int>(std::lround(box.offsetX));
@@ -78,20 +73,12 @@ TEST_P(SideBarRenderTest, TheDimOfAnOpenPanelReachesTheBarsWithNoLineBetween) {
     ASSERT_GT(first, 2);
     ASSERT_LT(last, w - 3);
     double edgeLeft = 0.0, innerLeft = 0.0, edgeRight = 0.0, innerRight = 0.0;
-    int offBar = 0;
-    std::string firstOff;
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if ((x < first || x > last) && !same(x, y, 0, h / 2) && offBar++ == 0) {
-                firstOff = std::to_string(x) + "," + std::to_string(y);
-            }
-        }
         edgeLeft += brightness(first, y);
         innerLeft += brightness(first + 1, y);
         edgeRight += brightness(last, y);
         innerRight += brightness(last - 1, y);
     }
-    EXPECT_EQ(offBar, 0) << "bar pixels unlike the bar, the first at " << firstOff;
     // Neighbouring columns of scenery under one dim differ by a few levels on average; an
     // undimmed one is about a hundred levels brighter.
     EXPECT_NEAR(edgeLeft / h, innerLeft / h, 12.0) << "column " << first;
