@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/DesktopTestSupport.h"
+#include "helpers/CanvasBox.h"
 #include "helpers/WorldFixture.h"
 #include "platform/Comfort.h"
 #include "platform/TextLayout.h"
@@ -52,23 +53,10 @@ std::string Show(const Rgb& c) {
            std::to_string(std::lround(c.b * 255.0)) + ")";
 }
 
-struct Box {
-    float left, bottom, right, top;
-};
+using Box = CanvasBox;
 
 Box Bounds(const GameObject& o) {
-    const Affine2 world = o.LocalToWorld();
-    Box box{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const float sx : {-0.5f, 0.5f}) {
-        for (const float sy : {-0.5f, 0.5f}) {
-            const Vec2 p = world.Apply({o.size.x * sx, o.size.y * sy});
-            box.left = std::min(box.left, p.x);
-            box.right = std::max(box.right, p.x);
-            box.bottom = std::min(box.bottom, p.y);
-            box.top = std::max(box.top, p.y);
-        }
-    }
-    return box;
+    return CanvasBox::Of(o);
 }
 
 // The font size as drawn, in canvas units: the label's size through every scale above it.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/CanvasBox.h"
 #include "helpers/WorldFixture.h"
 
 namespace quillow {
@@ -13,27 +14,10 @@ namespace {
 // usual least for a fingertip on a phone.
 constexpr float kLeastControl = 120.0f;
 
-struct Box {
-    float left, bottom, right, top;
-    bool Overlaps(const Box& o) const {
-        return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
-    }
-};
+using Box = CanvasBox;
 
-// The canvas rectangle an object covers.
 Box Bounds(const GameObject& o) {
-    const Affine2 world = o.LocalToWorld();
-    Box box{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const float sx : {-0.5f, 0.5f}) {
-        for (const float sy : {-0.5f, 0.5f}) {
-            const Vec2 p = world.Apply({o.size.x * sx, o.size.y * sy});
-            box.left = std::min(box.left, p.x);
-            box.right = std::max(box.right, p.x);
-            box.bottom = std::min(box.bottom, p.y);
-            box.top = std::max(box.top, p.y);
-        }
-    }
-    return box;
+    return CanvasBox::Of(o);
 }
 
 std::vector<GameObject*> Controls(GameObject& root) {
