@@ -47,25 +47,10 @@ std::vector<std::pair<double, PlayerView::Track>> GreedyStrategy::Gains(const Pl
 }
 
 void GreedyStrategy::Play(const PlayerView& view, PlayerHands& hands) {
-    habits_.AnswerPanels(view, hands);
-    if (habits_.CatchDrone(view, hands)) {
-        habits_.AnswerPanels(view, hands);
-    }
-    if (habits_.TakeBooster(view, hands)) {
-        habits_.AnswerPanels(view, hands);
-    }
-    if (habits_.MoveToOpenWorld(view, hands)) {
-        habits_.AnswerPanels(view, hands);
+    if (habits_.LookAround(view, hands)) {
         history_.clear();
     }
-
-    const std::vector<PlayerView::Cell> cells = view.Cells();
-    const auto ripe = std::count_if(cells.begin(), cells.end(),
-                                    [](const PlayerView::Cell& c) { return c.stage >= 3; });
-    if (!cells.empty() && ripe * 2 >= static_cast<long>(cells.size())) {
-        habits_.PickField(view, hands, 3);
-        habits_.AnswerPanels(view, hands);
-    }
+    habits_.PickWhenGrown(view, hands, 3, 0.5);
 
     const CoinLedger& ledger = view.ledger();
     history_.push_back({view.time(),

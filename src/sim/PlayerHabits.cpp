@@ -162,6 +162,33 @@ bool PlayerHabits::EnterNextWorld(const PlayerView& view, PlayerHands& hands) {
     return false;
 }
 
+bool PlayerHabits::LookAround(const PlayerView& view, PlayerHands& hands) {
+    AnswerPanels(view, hands);
+    if (CatchDrone(view, hands)) {
+        AnswerPanels(view, hands);
+    }
+    if (TakeBooster(view, hands)) {
+        AnswerPanels(view, hands);
+    }
+    if (MoveToOpenWorld(view, hands)) {
+        AnswerPanels(view, hands);
+        return true;
+    }
+    return false;
+}
+
+void PlayerHabits::PickWhenGrown(const PlayerView& view, PlayerHands& hands, int minStage,
+                                 double share) {
+    const std::vector<PlayerView::Cell> cells = view.Cells();
+    const auto grown =
+        std::count_if(cells.begin(), cells.end(),
+                      [minStage](const PlayerView::Cell& c) { return c.stage >= minStage; });
+    if (!cells.empty() && static_cast<double>(grown) >= share * static_cast<double>(cells.size())) {
+        PickField(view, hands, minStage);
+        AnswerPanels(view, hands);
+    }
+}
+
 bool PlayerHabits::PickField(const PlayerView& view, PlayerHands& hands, int minStage) {
     const std::vector<PlayerView::Cell> cells = view.Cells();
     // Rows from the top, each with the x range of the crops worth picking in it.

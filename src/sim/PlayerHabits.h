@@ -32,8 +32,14 @@ class PlayerHabits {
     // Watches the offline boost's video while it is offered, so the farm earns longer away
     // (only when watching videos).
     bool TopUpOfflineBoost(const PlayerView& view, PlayerHands& hands);
+    // Answers the panels, then catches the drone, takes a booster and moves on to a world that
+    // opened, answering whatever each of them opens; true when it moved to another world.
+    bool LookAround(const PlayerView& view, PlayerHands& hands);
     // One swipe along every row that holds a crop of at least `minStage`, row after row.
     bool PickField(const PlayerView& view, PlayerHands& hands, int minStage);
+    // Picks the field, and answers what that opens, once at least `share` of its cells hold a
+    // crop of `minStage` or later.
+    void PickWhenGrown(const PlayerView& view, PlayerHands& hands, int minStage, double share);
     // Taps the track's upgrade control.
     bool Buy(const PlayerView& view, PlayerHands& hands, const std::string& key);
     // Buys the cheapest upgrade it can afford, again and again while the coins last.
