@@ -9,23 +9,14 @@
 
 namespace quillow {
 
-namespace {
-std::string Fill(std::string text, const std::string& slot, const std::string& value) {
-    const size_t at = text.find(slot);
-    if (at != std::string::npos) {
-        text.replace(at, slot.size(), value);
-    }
-    return text;
-}
-}  // namespace
-
 std::string NextWorldCaption::Caption() const {
     const int required = chooser->RequiredLevel(world);
     const auto next = static_cast<size_t>(world + 1);
     if (required <= 0 || next >= worldNames.size() || lvl->CurrentLvl >= required) {
         return "";
     }
-    return Fill(Fill(format, "{world}", worldNames[next]), "{level}", std::to_string(required));
+    return FillSlot(FillSlot(format, "{world}", worldNames[next]), "{level}",
+                    std::to_string(required));
 }
 
 void NextWorldCaption::Start() {

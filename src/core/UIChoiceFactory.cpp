@@ -11,14 +11,15 @@
 
 namespace quillow {
 
-namespace {
-std::string Fill(std::string text, const std::string& slot, const std::string& value) {
+std::string FillSlot(std::string text, const std::string& slot, const std::string& value) {
     const size_t at = text.find(slot);
     if (at != std::string::npos) {
         text.replace(at, slot.size(), value);
     }
     return text;
 }
+
+namespace {
 
 template <typename T>
 T* At(const std::vector<T*>& list, size_t i, const char* field, const GameObject& owner) {
@@ -48,8 +49,8 @@ bool UIChoiceFactory::IsOpen(int i) const {
 std::string UIChoiceFactory::ProgressText(int i) const {
     // A world never played has no stored level, and every world starts at level 1.
     const int level = std::max(1, worldLevels.at(static_cast<size_t>(i)));
-    return Fill(Fill(progressFormat, "{level}", std::to_string(level)), "{required}",
-                std::to_string(RequiredLevel(i)));
+    return FillSlot(FillSlot(progressFormat, "{level}", std::to_string(level)), "{required}",
+                    std::to_string(RequiredLevel(i)));
 }
 
 void UIChoiceFactory::OnEnable() {

@@ -13,6 +13,10 @@ class Image;
 class PrefStore;
 class Text;
 
+// The text with the first `slot` in it (such as "{level}") replaced by `value`: the chooser's and
+// the level bar's scene texts name the places their numbers and names go.
+std::string FillSlot(std::string text, const std::string& slot, const std::string& value);
+
 // The world chooser panel: each world's stored balance, and the controls of the later worlds,
 // open once the world before has reached its required level. It refreshes itself each time it is
 // shown; openness is worked out afresh from the stored levels and never stored.
