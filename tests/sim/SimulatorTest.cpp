@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cmath>
 #include <filesystem>
@@ -138,6 +138,22 @@ TEST(SimulatorTest, TheCoinSourcesAddUpToTheBalance) {
     }
 }
 
+// A save in `dir` played for 70 s from `start` and left at `level`: its workers have picked
+// crops, so the farm has an offline rate (from level 2 on it shows what it earned away as the game
+// opens).
+void PlaySave(const GameBinding& game, const std::filesystem::path& dir, LocalTime start,
+              int level) {
+    GameSession::Options s;
+    s.dataDir = dir;
+    s.start = start;
+    s.frameSeconds = 0.1f;
+    GameSession session(game, s);
+    session.host().RunSeconds(70.0);
+    ASSERT_GT(GameManager::In->offlineEarningsOneSecond, 0.0);
+    game.setLevel(session.engine(), level);
+    session.host().RunSeconds(1.0);
+}
+
 // A save left two hours ago: the run starts from a copy of it, the offline earnings are claimed
 // and counted as their own source, and the save itself is not touched.
 TEST(SimulatorTest, ARunFromASaveFolderClaimsTheOfflineEarningsAndLeavesTheSaveAlone) {
@@ -147,19 +163,7 @@ TEST(SimulatorTest, ARunFromASaveFolderClaimsTheOfflineEarningsAndLeavesTheSaveA
     std::filesystem::remove_all(dir);
     const GameBinding game = Game();
     SimOptions o = Short("casual", false, 1.0, 10);
-    {
-        GameSession::Options s;
-        s.dataDir = dir;
-        s.start = o.start;
-        s.frameSeconds = 0.1f;
-        GameSession session(game, s);
-        session.host().RunSeconds(70.0);
-        // The workers have picked crops, so the farm has an offline rate; from level 2 on the
-        // farm shows what it earned away as the game opens.
-        ASSERT_GT(GameManager::In->offlineEarningsOneSecond, 0.0);
-        game.setLevel(session.engine(), 1);
-        session.host().RunSeconds(1.0);
-    }
+    ASSERT_NO_FATAL_FAILURE(PlaySave(game, dir, o.start, 1));
     const auto saved = std::filesystem::last_write_time(dir / "prefs.db");
     o.dataDir = dir;
     o.start = o.start.AddSeconds(7200.0);
@@ -180,17 +184,7 @@ TEST(SimulatorTest, SessionsCloseTheGameInBetweenAndPlayTheNewestOpenWorld) {
     std::filesystem::remove_all(dir);
     const GameBinding game = Game();
     SimOptions o = Short("casual", true, 1.0, 5);
-    {
-        GameSession::Options s;
-        s.dataDir = dir;
-        s.start = o.start;
-        s.frameSeconds = 0.1f;
-        GameSession session(game, s);
-        session.host().RunSeconds(70.0);
-        ASSERT_GT(GameManager::In->offlineEarningsOneSecond, 0.0);
-        game.setLevel(session.engine(), 10);
-        session.host().RunSeconds(1.0);
-    }
+    ASSERT_NO_FATAL_FAILURE(PlaySave(game, dir, o.start, 10));
     o.dataDir = dir;
     o.start = o.start.AddSeconds(600.0);
     o.sessions = {3, 1.0, 1};
