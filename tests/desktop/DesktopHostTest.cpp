@@ -301,6 +301,32 @@ TEST_F(DesktopHostTest, SwipingTheRealFieldCollectsItsRipeCrops) {
     host->platform().audio = &host->audio();
 }
 
+// However small the player drags the window, it stops at a size where every text of the game,
+// shown or waiting in a hidden panel, is drawn at least 9 pixels tall.
+TEST_F(DesktopHostTest, TheSmallestWindowStillDrawsEveryTextLegibly) {
+    auto host = Open(600, 960);
+    const GameBinding game = QuillowGame(AssetsDir());
+    game.resetStatics();
+    game.registerScenes(host->engine());
+    host->engine().LoadScene(game.firstScene);
+    host->Step(1.0f / 60.0f);
+    SDL_SetWindowSize(host->window(), 120, 200);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(host->window(), &w, &h);
+    EXPECT_EQ(w, DesktopHost::kMinimumWidth);
+    EXPECT_EQ(h, DesktopHost::kMinimumHeight);
+    const float pixelsPerUnit = host->WindowLetterbox().scale;
+    int texts = 0;
+    host->engine().scene()->ForEachObject([&](GameObject& o) {
+        if (const Text* text = o.GetComponent<Text>(); text != nullptr && !text->text.empty()) {
+            ++texts;
+            EXPECT_GE(text->fontSize * pixelsPerUnit, 9.0f)
+                << o.Path() << " (\"" << text->text << "\", " << text->fontSize << " units)";
+        }
+    });
+    EXPECT_GT(texts, 0);
+}
+
 TEST_F(DesktopHostTest, MinimisingPausesAndRestoringResumes) {
     auto host = Open();
     LoadProbe(*host);

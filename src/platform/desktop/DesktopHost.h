@@ -35,7 +35,8 @@ namespace quillow {
 class DesktopHost {
   public:
     // The smallest window: the canvas drawn at 0.325 pixels a unit, where the smallest text the
-    // game draws (28 units) is 9 pixels tall and still reads.
+    // game draws (40 units) is 13 pixels tall and reads with room to spare, and a control of 120
+    // units is still 39 pixels across for a fingertip.
     static constexpr int kMinimumWidth = 351;
     static constexpr int kMinimumHeight = 624;
 
