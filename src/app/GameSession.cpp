@@ -40,15 +40,12 @@ std::filesystem::path MakeTemporaryFolder() {
     return pattern;
 }
 
-void WritePref(PrefStore& prefs, const std::string& key, const std::optional<PrefValue>& value) {
-    if (!value) {
-        prefs.DeleteKey(key);
-    } else if (const auto* i = std::get_if<int32_t>(&*value)) {
-        prefs.SetInt(key, *i);
-    } else if (const auto* f = std::get_if<float>(&*value)) {
-        prefs.SetFloat(key, *f);
+// Puts `value` under `key`, or takes the key away when there is none.
+void PutOrDelete(PrefStore& prefs, const std::string& key, const std::optional<PrefValue>& value) {
+    if (value) {
+        WritePref(prefs, key, *value);
     } else {
-        prefs.SetString(key, std::get<std::string>(*value));
+        prefs.DeleteKey(key);
     }
 }
 }  // namespace
@@ -104,12 +101,12 @@ void GameSession::Quit() {
     // The quit saves over the store as the game left it; the hand edits come after, as a person
     // editing the store between two runs would make them.
     for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
-        WritePref(prefs, it->key, it->before);
+        PutOrDelete(prefs, it->key, it->before);
     }
     host_->engine().ApplicationQuit();
     if (!edits.empty()) {
         for (const HandEdit& edit : edits) {
-            WritePref(prefs, edit.key, edit.value);
+            PutOrDelete(prefs, edit.key, edit.value);
         }
         prefs.Commit();
     }
@@ -141,7 +138,7 @@ void GameSession::SetPref(const std::string& key, const PrefValue& value) {
         before = it->second;
     }
     edits_.push_back(HandEdit{key, std::move(before), value});
-    WritePref(prefs, key, value);
+    PutOrDelete(prefs, key, value);
 }
 
 void GameSession::Start(LocalTime now) {

@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "core/Income.h"
 #include "core/NumberSystem.h"
+#include "core/UIChoiceFactory.h"
 #include "farm/GameData.h"
 #include "farm/SetupWorld.h"
 #include "panels/QuillowTutorial.h"
@@ -67,12 +68,7 @@ std::string UIUpdateBehavior::NextGainCaption(const UpdateData::Update& track,
         return "";
     }
     const double gain = track.GetData(0, 1) - track.GetData(0, 0);
-    std::string caption = format;
-    const size_t at = caption.find("{}");
-    if (at != std::string::npos) {
-        caption.replace(at, 2, NumberSystem::Output(gain));
-    }
-    return caption;
+    return FillSlot(format, "{}", NumberSystem::Output(gain));
 }
 
 void UIUpdateBehavior::ShowNextGain() {

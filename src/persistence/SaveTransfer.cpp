@@ -385,13 +385,7 @@ SaveTransfer::Parsed SaveTransfer::Parse(std::string_view raw, Codec codec) {
 bool SaveTransfer::Replace(PrefStore& store, const std::map<std::string, PrefValue>& entries) {
     store.DeleteAll();
     for (const auto& [key, value] : entries) {
-        if (const auto* i = std::get_if<int32_t>(&value)) {
-            store.SetInt(key, *i);
-        } else if (const auto* f = std::get_if<float>(&value)) {
-            store.SetFloat(key, *f);
-        } else {
-            store.SetString(key, std::get<std::string>(value));
-        }
+        WritePref(store, key, value);
     }
     return store.Commit();
 }

@@ -2,6 +2,16 @@
 
 namespace quillow {
 
+void WritePref(PrefStore& store, const std::string& key, const PrefValue& value) {
+    if (const auto* i = std::get_if<int32_t>(&value)) {
+        store.SetInt(key, *i);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+        store.SetFloat(key, *f);
+    } else {
+        store.SetString(key, std::get<std::string>(value));
+    }
+}
+
 int32_t MemoryPrefStore::GetInt(const std::string& key, int32_t fallback) const {
     return ReadPref<int32_t>(values_, key, fallback);
 }

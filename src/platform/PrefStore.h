@@ -25,6 +25,11 @@ T ReadPref(const std::map<std::string, PrefValue>& values, const std::string& ke
     return fallback;
 }
 
+class PrefStore;
+
+// Writes `value` under `key` as its own kind (integer, float or string).
+void WritePref(PrefStore& store, const std::string& key, const PrefValue& value);
+
 // The exit status of a process that quit with progress the store could not write.
 inline constexpr int kExitSaveFailed = 3;
 
