@@ -68,7 +68,7 @@ measure() {
   out="$dir/out"
   mkfifo "$fifo"
   "$binary" script - --seed 4 --data-dir "$dir/data" ${doc:+--remote "$doc"} <"$fifo" >"$out" \
-    2>/dev/null &
+    2>"$dir/err" &
   pid=$!
   exec 3>"$fifo"
   printf 'frames 2\nremote offline\nrestart\nframes 2\ndump\n' >&3
@@ -76,9 +76,16 @@ measure() {
     [ -s "$out" ] && break
     sleep 0.05
   done
-  kb="$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")"
+  kb="$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)"
   exec 3>&-
-  wait "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  # A start that failed or never dumped measures nothing: say why rather than print a figure.
+  if [ -z "$kb" ] || [ "$status" -ne 0 ] || [ ! -s "$out" ]; then
+    echo "remote_config_memory: the start ${doc:+with $doc }did not dump (exit $status):" >&2
+    cat "$dir/err" >&2
+    exit 1
+  fi
   echo "$kb $(wc -c <"$out")"
 }
 

@@ -125,10 +125,11 @@ std::string When(const SimResult& run, const std::optional<double>& seconds) {
 double LongestWait(const SimResult& run, double from, double to) {
     double longest = 0.0;
     double streak = 0.0;
-    for (const SimRow& r : run.rows) {
-        if (r.second < from || r.second >= to) {
-            continue;
-        }
+    // The rows are in time order: only the hour's own are read.
+    const auto first = std::lower_bound(run.rows.begin(), run.rows.end(), from,
+                                        [](const SimRow& r, double s) { return r.second < s; });
+    for (auto it = first; it != run.rows.end() && it->second < to; ++it) {
+        const SimRow& r = *it;
         if (r.cheapest < 0.0) {
             return -1.0;
         }
@@ -164,12 +165,8 @@ void HourTable(std::ostream& out, const std::vector<SimResult>& runs) {
         for (int hour = 0; hour * 3600.0 < end; ++hour) {
             const double from = hour * 3600.0;
             const double to = std::min(end + 1.0, from + 3600.0);
-            std::vector<double> in;
-            for (double t : times) {
-                if (t >= from && t < to) {
-                    in.push_back(t);
-                }
-            }
+            const std::vector<double> in(std::lower_bound(times.begin(), times.end(), from),
+                                         std::lower_bound(times.begin(), times.end(), to));
             std::vector<double> gaps;
             double last = from;
             for (double t : in) {
